@@ -1,0 +1,16 @@
+#pragma once
+// The command families of signctl. Each takes the arguments after the program name and
+// returns the process exit code; each usage text is printed by "signctl --help".
+#include <QStringList>
+
+namespace signctl {
+
+int runLinkCommand(const QStringList& args);   // dir, send, get, ... (sign link)
+int runFormatCommand(const QStringList& args); // anx, seq, sch (document formats)
+int runFontCommand(const QStringList& args);   // font (sign fonts)
+
+QString linkUsage();
+QString formatUsage();
+QString fontUsage();
+
+} // namespace signctl
