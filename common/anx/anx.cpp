@@ -1,0 +1,359 @@
+#include "common/anx/anx.h"
+
+#include "common/anx/packets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace anx {
+
+namespace {
+
+constexpr char kSignature[] = "-TAVO-REK-V2.0, 1996";
+constexpr int kMaxTexts = 10;
+constexpr int kMaxPacketOutput = 127;
+
+void putU16(QByteArray& out, std::uint16_t v) {
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>(v >> 8));
+}
+
+std::uint16_t getU16(const char* p) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(p[0]) |
+                                      (static_cast<std::uint8_t>(p[1]) << 8));
+}
+
+// A packet stream of `remaining` bytes cannot describe more than this many picture bytes;
+// checked before allocating so that a forged W x H costs nothing.
+bool canHold(std::int64_t remaining, std::int64_t pictureBytes) {
+    return pictureBytes <= (remaining / 2 + 1) * kMaxPacketOutput;
+}
+
+// Reads one stream of frames (ANX: records and packets; ANA: packets only, sizes from
+// records). Returns false when the bytes end early.
+bool decodePicture(const QByteArray& bytes, std::int64_t& offset, std::size_t size,
+                   std::vector<std::uint8_t>& picture) {
+    const std::int64_t remaining = bytes.size() - offset;
+    if (!canHold(remaining, static_cast<std::int64_t>(size)))
+        return false;
+    picture.assign(size, 0);
+    if (size == 0)
+        return true;
+    const auto used =
+        decodePackets(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + offset,
+                      static_cast<std::size_t>(remaining), picture.data(), size);
+    if (used < 0)
+        return false;
+    offset += used;
+    return true;
+}
+
+const std::vector<std::uint8_t>& sized(const std::vector<std::uint8_t>& picture, std::size_t size,
+                                       std::vector<std::uint8_t>& scratch) {
+    if (picture.size() == size)
+        return picture;
+    // A picture of the wrong size is cut or filled with black so the stream stays aligned.
+    scratch.assign(size, 0);
+    std::memcpy(scratch.data(), picture.data(), std::min(size, picture.size()));
+    return scratch;
+}
+
+QString readBeyondEnd() {
+    return QStringLiteral("Read beyond end of file");
+}
+
+// Finds an existing companion without regard to the case of its name.
+QString existingCompanion(const QString& anxPath, const QString& extension) {
+    const QString wanted = companionPath(anxPath, extension);
+    if (QFileInfo::exists(wanted))
+        return wanted;
+    const QFileInfo fi(wanted);
+    const QDir dir = fi.absoluteDir();
+    const QStringList hits = dir.entryList({fi.fileName()}, QDir::Files, QDir::Name);
+    for (const QString& name : hits) {
+        if (name.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    }
+    return {};
+}
+
+} // namespace
+
+void appendHeader(QByteArray& out, std::uint16_t frameCount) {
+    putU16(out, frameCount);
+    out.append('C');
+    out.append(kSignature, 20);
+    out.append('\0');
+}
+
+void appendRecord(QByteArray& out, const FrameRecord& r) {
+    putU16(out, r.index);
+    putU16(out, r.x);
+    putU16(out, r.y);
+    putU16(out, r.w);
+    putU16(out, r.h);
+    out.append(static_cast<char>(r.gotoTarget));
+    out.append(static_cast<char>(r.background));
+    out.append(static_cast<char>(r.loopCount));
+    char functions[kFunctionChars] = {};
+    std::memcpy(
+        functions, r.functions.constData(),
+        std::min<std::size_t>(kFunctionChars, static_cast<std::size_t>(r.functions.size())));
+    out.append(functions, kFunctionChars);
+    out.append(static_cast<char>(r.speed));
+    out.append('\0');
+}
+
+bool hasTag(const char* header, std::size_t size) {
+    if (size < 8)
+        return false;
+    return QByteArray(header + 4, 4).toUpper() == "TAVO";
+}
+
+FrameRecord parseRecord(const char* p) {
+    FrameRecord r;
+    r.index = getU16(p);
+    r.x = getU16(p + 2);
+    r.y = getU16(p + 4);
+    r.w = getU16(p + 6);
+    r.h = getU16(p + 8);
+    r.gotoTarget = static_cast<std::uint8_t>(p[10]);
+    r.background = static_cast<std::uint8_t>(p[11]);
+    r.loopCount = static_cast<std::uint8_t>(p[12]);
+    const char* f = p + 13;
+    const auto len = static_cast<qsizetype>(strnlen(f, kFunctionChars));
+    r.functions = QByteArray(f, len);
+    r.speed = static_cast<std::uint8_t>(p[23]);
+    return r;
+}
+
+// ---- player side ---------------------------------------------------------------------------
+
+PlayerReader::PlayerReader(QByteArray bytes) : m_bytes(std::move(bytes)) {
+    if (m_bytes.size() >= kHeaderSize && hasTag(m_bytes.constData(), kHeaderSize)) {
+        m_valid = true;
+        m_frameCount = getU16(m_bytes.constData());
+    }
+}
+
+PlayerReader PlayerReader::fromFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return PlayerReader(QByteArray());
+    return PlayerReader(f.readAll());
+}
+
+FrameStatus PlayerReader::readFrame(std::int64_t offset, FrameRecord& record,
+                                    std::vector<std::uint8_t>& picture,
+                                    std::int64_t& nextOffset) const {
+    picture.clear();
+    if (!m_valid || offset < kHeaderSize || offset >= m_bytes.size())
+        return FrameStatus::End;
+    if (m_bytes.size() - offset < kRecordSize)
+        return FrameStatus::Truncated;
+    record = parseRecord(m_bytes.constData() + offset);
+    if (!record.fitsScreen())
+        return FrameStatus::OutOfScreen;
+    std::int64_t pos = offset + kRecordSize;
+    if (!decodePicture(m_bytes, pos, std::size_t(record.w) * record.h, picture))
+        return FrameStatus::Truncated;
+    nextOffset = pos;
+    return FrameStatus::Ok;
+}
+
+// ---- editor side ---------------------------------------------------------------------------
+
+QString companionPath(const QString& anxPath, const QString& extension) {
+    const QFileInfo fi(anxPath);
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString dir = anxPath.left(anxPath.size() - name.size());
+    return dir + base + extension;
+}
+
+QByteArray encodeAnx(const Message& message) {
+    QByteArray out;
+    const auto count =
+        static_cast<std::uint16_t>(std::min<qsizetype>(message.frames.size(), 65535));
+    appendHeader(out, count);
+    std::vector<std::uint8_t> scratch;
+    for (int n = 0; n < count; ++n) {
+        const Frame& f = message.frames.at(n);
+        FrameRecord r = f.record;
+        r.index = static_cast<std::uint16_t>(n);
+        appendRecord(out, r);
+        const std::size_t size = std::size_t(r.w) * r.h;
+        const auto& pic = sized(f.picture, size, scratch);
+        encodePackets(pic.data(), size, out);
+    }
+    return out;
+}
+
+QByteArray encodeAna(const Message& message) {
+    QByteArray out;
+    const auto count = std::min<qsizetype>(message.frames.size(), 65535);
+    std::vector<std::uint8_t> scratch;
+    for (qsizetype n = 0; n < count; ++n) {
+        const Frame& f = message.frames.at(n);
+        const std::size_t size = std::size_t(f.record.w) * f.record.h;
+        const bool composed = f.record.isTravel() || f.rawPicture.empty();
+        const auto& pic = sized(composed ? f.picture : f.rawPicture, size, scratch);
+        encodePackets(pic.data(), size, out);
+    }
+    return out;
+}
+
+IoResult decodeAnx(const QByteArray& anxBytes, const QByteArray* anaBytes, Message& message) {
+    message.frames.clear();
+    if (anxBytes.size() < kHeaderSize)
+        return {IoStatus::ReadFailed, readBeyondEnd()};
+    const int count = getU16(anxBytes.constData());
+    QList<Frame> frames;
+    std::int64_t pos = kHeaderSize;
+    std::int64_t anaPos = 0;
+    bool useAna = anaBytes != nullptr;
+    for (int n = 0; n < count; ++n) {
+        if (anxBytes.size() - pos < kRecordSize)
+            return {IoStatus::ReadFailed, readBeyondEnd()};
+        Frame f;
+        f.record = parseRecord(anxBytes.constData() + pos);
+        pos += kRecordSize;
+        const std::size_t size = std::size_t(f.record.w) * f.record.h;
+        if (!decodePicture(anxBytes, pos, size, f.picture))
+            return {IoStatus::ReadFailed, readBeyondEnd()};
+        if (useAna && !f.record.isTravel()) {
+            if (!decodePicture(*anaBytes, anaPos, size, f.rawPicture))
+                useAna = false; // a damaged companion is ignored; the composed pictures stay
+        } else if (useAna) {
+            std::vector<std::uint8_t> skip;
+            if (!decodePicture(*anaBytes, anaPos, size, skip))
+                useAna = false;
+        }
+        frames.append(std::move(f));
+    }
+    if (anaBytes && !useAna) {
+        for (Frame& f : frames)
+            f.rawPicture.clear();
+    }
+    message.frames = std::move(frames);
+    return {};
+}
+
+QList<TextObject> readAnbTexts(const ProfileAccess& anb, int n) {
+    QList<TextObject> texts;
+    if (!anb.read)
+        return texts;
+    auto readInt = [&](const QString& section, const QString& key, qint64 def) {
+        bool ok = false;
+        const qint64 v = anb.read(section, key, QString::number(def)).trimmed().toLongLong(&ok);
+        return ok ? v : def;
+    };
+    const QString frameSection = QStringLiteral("Frame %1").arg(n);
+    const int total =
+        static_cast<int>(std::clamp<qint64>(readInt(frameSection, "Text Tot", 0), 0, kMaxTexts));
+    for (int k = 1; k <= total; ++k) {
+        const QString s = QStringLiteral("Frame %1 Text %2").arg(n).arg(k);
+        TextObject t;
+        t.x = static_cast<int>(readInt(s, "X", 0));
+        t.y = static_cast<int>(readInt(s, "Y", 0));
+        t.fontName = anb.read(s, QStringLiteral("Font Name"), QStringLiteral("System"));
+        t.fontSize = static_cast<int>(std::clamp<qint64>(readInt(s, "Font Size", 10), 0, 255));
+        t.backColour = static_cast<std::uint32_t>(readInt(s, "B_CO", 0));
+        t.textColour = static_cast<std::uint32_t>(readInt(s, "F_CO", 0));
+        t.content = anb.read(s, QStringLiteral("Content"), QString());
+        texts.append(t);
+    }
+    return texts;
+}
+
+void writeAnbTexts(const ProfileAccess& anb, int n, const QList<TextObject>& texts) {
+    if (!anb.write)
+        return;
+    const int total = static_cast<int>(std::min<qsizetype>(texts.size(), kMaxTexts));
+    anb.write(QStringLiteral("Frame %1").arg(n), QStringLiteral("Text Tot"),
+              QString::number(total));
+    for (int k = 1; k <= total; ++k) {
+        const TextObject& t = texts.at(k - 1);
+        const QString s = QStringLiteral("Frame %1 Text %2").arg(n).arg(k);
+        anb.write(s, QStringLiteral("X"), QString::number(t.x));
+        anb.write(s, QStringLiteral("Y"), QString::number(t.y));
+        anb.write(s, QStringLiteral("Font Name"), t.fontName);
+        anb.write(s, QStringLiteral("Font Size"), QString::number(t.fontSize));
+        anb.write(s, QStringLiteral("B_CO"), QString::number(t.backColour));
+        anb.write(s, QStringLiteral("F_CO"), QString::number(t.textColour));
+        anb.write(s, QStringLiteral("Content"), t.content);
+    }
+}
+
+namespace {
+
+IoResult writeWhole(const QString& path, const QByteArray& bytes) {
+    // Written beside the target and renamed over it, so a failed save leaves the old file.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {IoStatus::OpenFailed, f.errorString()};
+    if (f.write(bytes) != bytes.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return {IoStatus::WriteFailed, why};
+    }
+    if (!f.commit())
+        return {IoStatus::WriteFailed, f.errorString()};
+    return {};
+}
+
+} // namespace
+
+IoResult saveAnx(const QString& path, const Message& message, const ProfileAccess* anb,
+                 const std::function<void(int, int)>& progress) {
+    const QByteArray anxBytes = encodeAnx(message);
+    const QByteArray anaBytes = encodeAna(message);
+    if (IoResult r = writeWhole(path, anxBytes); !r.ok())
+        return r;
+    if (IoResult r = writeWhole(companionPath(path, QStringLiteral(".ANA")), anaBytes); !r.ok())
+        return r;
+    const int total = static_cast<int>(std::min<qsizetype>(message.frames.size(), 65535));
+    for (int n = 0; n < total; ++n) {
+        if (anb)
+            writeAnbTexts(*anb, n, message.frames.at(n).texts);
+        if (progress)
+            progress(n + 1, total);
+    }
+    return {};
+}
+
+IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb) {
+    message.frames.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {IoStatus::OpenFailed, f.errorString()};
+    const QByteArray anxBytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return {IoStatus::ReadFailed, f.errorString()};
+    QByteArray anaBytes;
+    bool haveAna = false;
+    if (const QString anaPath = existingCompanion(path, QStringLiteral(".ANA"));
+        !anaPath.isEmpty()) {
+        QFile a(anaPath);
+        if (a.open(QIODevice::ReadOnly)) {
+            anaBytes = a.readAll();
+            haveAna = a.error() == QFileDevice::NoError;
+        }
+    }
+    Message loaded;
+    if (IoResult r = decodeAnx(anxBytes, haveAna ? &anaBytes : nullptr, loaded); !r.ok())
+        return r;
+    if (anb) {
+        for (int n = 0; n < loaded.frames.size(); ++n)
+            loaded.frames[n].texts = readAnbTexts(*anb, n);
+    }
+    message = std::move(loaded);
+    return {};
+}
+
+} // namespace anx

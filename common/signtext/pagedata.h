@@ -1,0 +1,71 @@
+#pragma once
+// A page of the Multi-line Editor (TPageData) and the ".LNX" page file that keeps a
+// message of such pages editable.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace signtext {
+
+inline constexpr int kMaxFrames = 100;
+inline constexpr int kMaxPages = 255;
+inline constexpr int kMaxCells = 300;
+
+struct TPageData {
+    QString name;
+    std::int32_t pause = 5;
+    // Index 0 is frame 1. text holds one byte per cell; font, color and kind one digit per
+    // character of text.
+    std::array<QByteArray, kMaxFrames> align;
+    std::array<std::uint8_t, kMaxFrames> func{};
+    std::array<std::uint8_t, kMaxFrames> speed{};
+    std::array<QByteArray, kMaxFrames> text;
+    std::array<QByteArray, kMaxFrames> font;
+    std::array<QByteArray, kMaxFrames> color;
+    std::array<QByteArray, kMaxFrames> kind;
+
+    // A new page: alignment "L", function 0, speed 3 on every frame.
+    TPageData();
+};
+
+// Access to the ".LNX" file in settings-file form, supplied from the suite's INI engine.
+// read returns def when the key is missing.
+struct PageFileAccess {
+    std::function<QString(const QString& section, const QString& key, const QString& def)> read;
+    std::function<bool(const QString& section, const QString& key, const QString& value)> write;
+};
+
+// Writes "Page Count" and every page with frames 1..frames, in the file's key order.
+void writePageFile(const PageFileAccess& file, const QList<TPageData>& pages, int frames);
+
+struct PageFileResult {
+    QList<TPageData> pages; // pages read before a fault stay
+    QString error;          // "'%s' is not a valid integer value", empty when all was read
+};
+
+// Reads pages 1.."Page Count" with frames 1..frames; a count of 0 gives no pages (the
+// editor then starts a new message).
+PageFileResult readPageFile(const PageFileAccess& file, int frames);
+
+// Settings the builder needs from the Multi-line Editor.
+struct BuildOptions {
+    int frames = 4;
+    int width = 288;
+    int height = 16;
+    int signId = 1;
+    bool sendImmediately = false;
+    bool tx2 = false; // extension ".TX2" instead of ".TXT"
+    QString fileName; // the message's file name; the directory is dropped
+};
+
+// Cell width of the Multi-line Editor's fonts 0..6 (other codes count 0).
+int editorCellWidth(int font);
+
+// The commands of the whole message: header, file, pages, end.
+QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOptions& options);
+
+} // namespace signtext

@@ -1,0 +1,1 @@
+#include "common/signtext/signtext.h"
