@@ -1,0 +1,44 @@
+#include "common/link/transport.h"
+
+namespace signlink {
+
+MemoryTransport::~MemoryTransport() {
+    if (m_peer)
+        m_peer->m_peer = nullptr;
+}
+
+bool MemoryTransport::open() {
+    if (!m_failOpen.isEmpty()) {
+        setErrorString(m_failOpen);
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool MemoryTransport::write(QByteArrayView bytes) {
+    if (!m_open)
+        return false;
+    m_writes.emplace_back(bytes.toByteArray());
+    if (m_peer && (m_peer->m_open || !m_peerMustBeOpen))
+        m_peer->deliver(bytes);
+    return true;
+}
+
+QByteArray MemoryTransport::written() const {
+    QByteArray all;
+    for (const QByteArray& w : m_writes)
+        all += w;
+    return all;
+}
+
+std::pair<std::unique_ptr<MemoryTransport>, std::unique_ptr<MemoryTransport>>
+MemoryTransport::pair() {
+    auto a = std::make_unique<MemoryTransport>();
+    auto b = std::make_unique<MemoryTransport>();
+    a->m_peer = b.get();
+    b->m_peer = a.get();
+    return {std::move(a), std::move(b)};
+}
+
+} // namespace signlink

@@ -1,0 +1,106 @@
+#pragma once
+// The link below the packet protocol: a byte pipe that opens, writes, delivers received
+// chunks and reports errors. Serial ports, TCP connections and in-memory pairs (tests, the
+// in-process virtual sign) all look the same to the transfer engine.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace signlink {
+
+class Transport {
+public:
+    using ReceiveHandler = std::function<void(QByteArrayView)>;
+    using ErrorHandler = std::function<void(const QString&)>;
+    using ConnectedHandler = std::function<void()>;
+
+    virtual ~Transport() = default;
+
+    // Starts opening. False when it failed at once (errorString() says why). A transport that
+    // connects in the background (TCP) returns true and reports through the connected or
+    // error handler; isOpen() tells whether it can carry bytes now.
+    virtual bool open() = 0;
+    // True while bytes can be written.
+    virtual bool isOpen() const = 0;
+    // Writes the bytes; false (nothing written) when the link is not open.
+    virtual bool write(QByteArrayView bytes) = 0;
+    // Closes the link; pending received bytes are dropped. Safe when already closed.
+    virtual void close() = 0;
+    // The last error in the words of the component (the OS or Qt), for the message box.
+    virtual QString errorString() const { return m_error; }
+
+    // Received chunks, in order, on the thread that owns the transport.
+    void setReceiveHandler(ReceiveHandler h) { m_onReceive = std::move(h); }
+    // A failure after open() returned (socket error, port lost).
+    void setErrorHandler(ErrorHandler h) { m_onError = std::move(h); }
+    // The background connection came up.
+    void setConnectedHandler(ConnectedHandler h) { m_onConnected = std::move(h); }
+
+protected:
+    void deliver(QByteArrayView bytes) {
+        if (m_onReceive)
+            m_onReceive(bytes);
+    }
+    void reportError(const QString& text) {
+        m_error = text;
+        if (m_onError)
+            m_onError(text);
+    }
+    void reportConnected() {
+        if (m_onConnected)
+            m_onConnected();
+    }
+    void setErrorString(const QString& text) { m_error = text; }
+
+private:
+    ReceiveHandler m_onReceive;
+    ErrorHandler m_onError;
+    ConnectedHandler m_onConnected;
+    QString m_error;
+};
+
+// One end of an in-memory link. Bytes written on one end arrive at the other end's receive
+// handler at once (synchronously), unless the pair is set to deliver through a queue, which
+// pumpAll() empties. Records everything written for inspection.
+class MemoryTransport : public Transport {
+public:
+    ~MemoryTransport() override;
+    bool open() override;
+    bool isOpen() const override { return m_open; }
+    bool write(QByteArrayView bytes) override;
+    void close() override { m_open = false; }
+
+    // Every write made on this end, in order.
+    const std::vector<QByteArray>& writes() const { return m_writes; }
+    // All written bytes concatenated.
+    QByteArray written() const;
+    void clearWrites() { m_writes.clear(); }
+    // Lets open() fail with this text (empty = succeed).
+    void failOpenWith(const QString& text) { m_failOpen = text; }
+    // Hands bytes to this end's receive handler, as if the peer had sent them.
+    void inject(QByteArrayView bytes) { deliver(bytes); }
+    // Raises the error handler, as a socket error would.
+    void raiseError(const QString& text) { reportError(text); }
+    // The other end, or nullptr for a lone end that only records.
+    MemoryTransport* peer() const { return m_peer; }
+    // When false, writes still reach the peer even if the peer is not open (a sign is
+    // always listening).
+    void setPeerMustBeOpen(bool on) { m_peerMustBeOpen = on; }
+
+    // Two connected ends.
+    static std::pair<std::unique_ptr<MemoryTransport>, std::unique_ptr<MemoryTransport>> pair();
+
+private:
+    MemoryTransport* m_peer = nullptr;
+    bool m_open = false;
+    bool m_peerMustBeOpen = false;
+    QString m_failOpen;
+    std::vector<QByteArray> m_writes;
+};
+
+} // namespace signlink
