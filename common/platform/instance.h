@@ -1,0 +1,46 @@
+#pragma once
+// The single-instance and activation channel. Each running program listens on a local
+// socket named from its application title (compared without regard to case) and the
+// settings folder; "bring to front" is a message on that socket.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace platform {
+
+// The socket name of an application title: the same for titles that differ only in case.
+QString instanceServerName(const QString& title);
+
+// Asks a running program with this title to come to the front. True when one answered;
+// false at once when none listens. Waits at most timeoutMs for the answer.
+bool activateRunningInstance(const QString& title, int timeoutMs = 1000);
+
+// True when a program with this title is listening.
+bool isInstanceRunning(const QString& title);
+
+// The listening side, owned by a running program.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceChannel(QObject* parent = nullptr);
+    ~InstanceChannel() override;
+
+    // Starts listening under title (a stale socket left by a crashed program is removed).
+    // False when another live program already holds the title.
+    bool listen(const QString& title);
+    const QString& title() const { return m_title; }
+    bool isListening() const;
+
+signals:
+    // Another start or a Tools menu asked this program to come to the front.
+    void activationRequested();
+
+private:
+    void onNewConnection();
+
+    QLocalServer* m_server = nullptr;
+    QString m_title;
+};
+
+} // namespace platform

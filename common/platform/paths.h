@@ -1,0 +1,60 @@
+#pragma once
+// Folders and file names as the suite sees them: the settings folder that stands in for the
+// Windows directory, the program folder, paths matched without regard to case, 8.3 short
+// names, and the device behind a "COMn" port name.
+#include <QString>
+
+namespace platform {
+
+// The settings folder: $SIGNSUITE_WINDIR, else $XDG_CONFIG_HOME/signsuite, else
+// ~/.config/signsuite. Absolute, without a trailing "/". Not created here.
+QString settingsFolder();
+
+// Creates the settings folder when missing. False (with a readable reason in *error) when
+// it cannot be created.
+bool ensureSettingsFolder(QString* error = nullptr);
+
+// The path of a settings file by its bare name ("TRANS.INI", "Trans.INI"): an existing
+// file in the settings folder whose name matches without regard to case, else the name as
+// given inside the settings folder.
+QString settingsFilePath(const QString& fileName);
+
+// The program folder: $SIGNSUITE_PROGDIR, else the folder of the running executable.
+// Absolute, without a trailing "/".
+QString programFolder();
+
+// Windows spelling of a folder: native separators would be "\"; the suite's texts (Local
+// Path, status lines) keep "/" but end folders in one, as the programs expect.
+QString withTrailingSlash(const QString& folder);
+
+// Matches path component by component without regard to case against what exists, so
+// "trans.ini" finds "TRANS.INI". Relative paths are taken from baseFolder (the current
+// directory when empty). "\" counts as a separator. Components that match nothing are kept
+// as written, so the result is also the right name for a file about to be created. When
+// several entries differ only in case, an exact match wins, else the first in name order.
+QString resolvePath(const QString& path, const QString& baseFolder = QString());
+
+// True when name already is a valid 8.3 name (1-8 name characters, optional "." and 1-3
+// extension characters, no blanks or characters that short names forbid).
+bool isValid83(const QString& name);
+
+// The 8.3 name of the entry fileName in folder: a valid 8.3 name is itself upper-cased; a
+// longer one gets "BASE~N.EXT" (up to six characters of the cleaned base, N counted from 1
+// in name order among the folder's long names sharing that stem, skipping names taken).
+// Deterministic for an unchanged folder; works for names that do not exist yet.
+QString shortName(const QString& folder, const QString& fileName);
+
+// Every component of an absolute path replaced by its short name (the path is resolved
+// first, case-insensitively). The separators stay "/".
+QString shortPath(const QString& path);
+
+// Reverse of shortName: the entry of folder whose short name is shortOrLongName (or whose
+// own name matches it without regard to case). Empty when nothing matches.
+QString longName(const QString& folder, const QString& shortOrLongName);
+
+// The device of a serial port name: configured when not empty, else for "COM1".."COM9" the
+// device /dev/ttyS0../dev/ttyS8; a name that already is a path is returned unchanged.
+// settings::comPortDevice() supplies the configured value from TRANS.INI [Ports].
+QString comPortDevice(const QString& portName, const QString& configured = QString());
+
+} // namespace platform

@@ -1,0 +1,407 @@
+#include "common/settings/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace settings {
+
+namespace {
+
+// Windows-1252 is one byte per character, so a decoded file keeps its byte offsets: the
+// text index of a line is its byte index, which lets a write splice bytes in place.
+struct CodePage {
+    std::array<char16_t, 256> toUnicode{};
+    QHash<char16_t, char> fromUnicode;
+
+    CodePage() {
+        QStringDecoder dec("windows-1252", QStringConverter::Flag::Stateless);
+        for (int b = 0; b < 256; ++b) {
+            char16_t u = char16_t(b);
+            if (b >= 0x80 && dec.isValid()) {
+                const char byte = char(b);
+                const QString s = dec.decode(QByteArrayView(&byte, 1));
+                // Bytes the code page leaves undefined keep their own value, as Windows does.
+                if (s.size() == 1 && s.at(0) != QChar::ReplacementCharacter)
+                    u = s.at(0).unicode();
+            }
+            toUnicode[b] = u;
+            fromUnicode.insert(u, char(b));
+        }
+    }
+};
+
+const CodePage& codePage() {
+    static const CodePage cp;
+    return cp;
+}
+
+bool isBlank(QChar c) {
+    return c.unicode() <= u' ';
+}
+
+// A line of the file: [start, end) is its text without the line end; next is where the
+// following line begins.
+struct Line {
+    qsizetype start;
+    qsizetype end;
+    qsizetype next;
+};
+
+struct Entry {
+    qsizetype line; // index into Parsed::lines
+    QString key;
+    QString value;
+    qsizetype keyStart; // offsets in the text, for rewriting the line
+    qsizetype keyEnd;
+};
+
+struct Section {
+    QString name;
+    qsizetype headerLine;
+    qsizetype lastLine; // last non-blank line that belongs to the section
+    std::vector<Entry> entries;
+};
+
+struct Parsed {
+    QString text;
+    std::vector<Line> lines;
+    std::vector<Section> sections; // section "" holds lines before the first header
+};
+
+QStringView trimmed(QStringView v) {
+    qsizetype a = 0, b = v.size();
+    while (a < b && isBlank(v[a]))
+        ++a;
+    while (b > a && isBlank(v[b - 1]))
+        --b;
+    return v.mid(a, b - a);
+}
+
+Parsed parse(const QByteArray& bytes) {
+    Parsed p;
+    p.text = IniFile::decode(bytes);
+    const QString& t = p.text;
+    qsizetype pos = 0;
+    while (pos < t.size()) {
+        qsizetype nl = t.indexOf(u'\n', pos);
+        qsizetype next = nl < 0 ? t.size() : nl + 1;
+        qsizetype end = nl < 0 ? t.size() : nl;
+        if (end > pos && t[end - 1] == u'\r')
+            --end;
+        p.lines.push_back({pos, end, next});
+        pos = next;
+    }
+    p.sections.push_back({QString(), -1, -1, {}});
+    for (qsizetype i = 0; i < qsizetype(p.lines.size()); ++i) {
+        const Line& l = p.lines[size_t(i)];
+        QStringView raw = QStringView(t).mid(l.start, l.end - l.start);
+        QStringView line = trimmed(raw);
+        if (line.isEmpty())
+            continue;
+        if (line.front() == u'[') {
+            qsizetype close = line.lastIndexOf(u']');
+            if (close > 0) {
+                p.sections.push_back(
+                    {trimmed(line.mid(1, close - 1)).toString(), i, i, std::vector<Entry>{}});
+                continue;
+            }
+        }
+        Section& s = p.sections.back();
+        s.lastLine = i;
+        const qsizetype eq = raw.indexOf(u'=');
+        QStringView keyPart = eq < 0 ? raw : raw.left(eq);
+        QStringView key = trimmed(keyPart);
+        const qsizetype keyStart = l.start + (key.data() - raw.data());
+        Entry e{i, key.toString(), eq < 0 ? QString() : trimmed(raw.mid(eq + 1)).toString(),
+                keyStart, keyStart + key.size()};
+        s.entries.push_back(std::move(e));
+    }
+    return p;
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool sameName(const QString& a, QStringView b) {
+    return QStringView(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const Entry* findEntry(const Parsed& p, QStringView section, QStringView key) {
+    for (const Section& s : p.sections) {
+        if (s.headerLine < 0 && !section.isEmpty())
+            continue;
+        if (!sameName(s.name, section))
+            continue;
+        for (const Entry& e : s.entries)
+            if (sameName(e.key, key))
+                return &e;
+    }
+    return nullptr;
+}
+
+// The profile functions' copy into a caller's buffer: one leading quote (' or ") is
+// dropped, the rest is cut to fit, and the matching closing quote is dropped only when the
+// whole value fitted.
+QString copyValue(const QString& value, int maxChars) {
+    QStringView v(value);
+    bool quoted = false;
+    if (v.size() > 1 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
+        quoted = true;
+        v = v.mid(1);
+    }
+    if (v.size() <= maxChars) {
+        if (quoted)
+            v.chop(1);
+        return v.toString();
+    }
+    return v.left(maxChars).toString();
+}
+
+std::optional<QString> findValue(const QByteArray& bytes, const QString& section,
+                                 const QString& key, int maxChars) {
+    const Parsed p = parse(bytes);
+    const Entry* e = findEntry(p, trimmed(section), trimmed(key));
+    if (!e)
+        return std::nullopt;
+    return copyValue(e->value, maxChars);
+}
+
+// Text that a value line may hold: line ends would split the line into two.
+QString oneLine(const QString& value) {
+    QString v = value;
+    v.replace(u'\r', u' ');
+    v.replace(u'\n', u' ');
+    return v;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+bool IniFile::exists() const {
+    return QFileInfo(m_path).isFile();
+}
+
+QByteArray IniFile::readAll() const {
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString IniFile::decode(const QByteArray& bytes) {
+    const CodePage& cp = codePage();
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(cp.toUnicode[std::uint8_t(bytes[i])]);
+    return s;
+}
+
+QByteArray IniFile::encode(const QString& text) {
+    const CodePage& cp = codePage();
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        auto it = cp.fromUnicode.constFind(c.unicode());
+        out.append(it == cp.fromUnicode.constEnd() ? '?' : *it);
+    }
+    return out;
+}
+
+QString IniFile::lookup(const QByteArray& bytes, const QString& section, const QString& key,
+                        const QString& def) {
+    return findValue(bytes, section, key, kProfileValueMax).value_or(def);
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    return lookup(readAll(), section, key, def);
+}
+
+int IniFile::parseProfileInt(const QString& text) {
+    // The integer reader takes a short buffer, so very long values are cut before reading.
+    QStringView s = QStringView(text).left(29);
+    qsizetype i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i + 1 < s.size() && s[i] == u'0') {
+        const char16_t p = s[i + 1].toLower().unicode();
+        if (p == u'x')
+            base = 16;
+        else if (p == u'o')
+            base = 8;
+        else if (p == u'b')
+            base = 2;
+        if (base != 10)
+            i += 2;
+    }
+    std::uint32_t value = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].toLower().unicode();
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'z')
+            digit = c - u'a' + 10;
+        else
+            break;
+        if (digit >= base)
+            break;
+        value = value * std::uint32_t(base) + std::uint32_t(digit); // wraps as the reader does
+    }
+    if (negative)
+        value = 0u - value;
+    return std::int32_t(value);
+}
+
+int IniFile::readInt(const QString& section, const QString& key, int def) const {
+    const std::optional<QString> v = findValue(readAll(), section, key, kProfileValueMax);
+    if (!v || v->isEmpty())
+        return def;
+    return parseProfileInt(*v);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    return readInt(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    const Parsed p = parse(readAll());
+    return findEntry(p, trimmed(section), trimmed(key)) != nullptr;
+}
+
+QStringList IniFile::sections() const {
+    const Parsed p = parse(readAll());
+    QStringList out;
+    for (const Section& s : p.sections)
+        if (s.headerLine >= 0)
+            out << s.name;
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const {
+    const Parsed p = parse(readAll());
+    QStringList out;
+    for (const Section& s : p.sections) {
+        if (s.headerLine < 0 || !sameName(s.name, trimmed(section)))
+            continue;
+        for (const Entry& e : s.entries) {
+            bool seen = false;
+            for (const QString& k : out)
+                seen = seen || sameName(k, e.key);
+            if (!seen)
+                out << e.key;
+        }
+    }
+    return out;
+}
+
+QByteArray IniFile::withValue(const QByteArray& bytes, const QString& section, const QString& key,
+                              const QString& value) {
+    const Parsed p = parse(bytes);
+    const QString sec = trimmed(section).toString();
+    const QString k = trimmed(key).toString();
+    const QByteArray v = encode(oneLine(value));
+    if (const Entry* e = findEntry(p, sec, k)) {
+        // Keep the key as spelled in the file and everything before it on the line.
+        const Line& l = p.lines[size_t(e->line)];
+        QByteArray out = bytes.left(e->keyEnd);
+        out += '=';
+        out += v;
+        out += bytes.mid(l.end);
+        return out;
+    }
+    const QByteArray newLine = encode(k) + '=' + v + "\r\n";
+    for (const Section& s : p.sections) {
+        if (s.headerLine < 0 || !sameName(s.name, QStringView(sec)))
+            continue;
+        const Line& last = p.lines[size_t(s.lastLine)];
+        QByteArray out = bytes.left(last.next);
+        if (last.next == last.end) // the file ends without a line end
+            out += "\r\n";
+        out += newLine;
+        out += bytes.mid(last.next);
+        return out;
+    }
+    QByteArray out = bytes;
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += "\r\n";
+    if (!out.isEmpty())
+        out += "\r\n";
+    out += '[' + encode(sec) + "]\r\n" + newLine;
+    return out;
+}
+
+WriteStatus IniFile::store(const QByteArray& bytes) {
+    const QFileInfo fi(m_path);
+    if (!QDir().mkpath(fi.absolutePath())) {
+        m_lastError = QStringLiteral("Cannot create the folder %1 for %2.")
+                          .arg(QDir::toNativeSeparators(fi.absolutePath()), fi.fileName());
+        return WriteStatus::FolderError;
+    }
+    QSaveFile f(m_path);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        m_lastError = QStringLiteral("Cannot write the settings file %1: %2")
+                          .arg(QDir::toNativeSeparators(m_path), f.errorString());
+        return WriteStatus::WriteError;
+    }
+    m_lastError.clear();
+    return WriteStatus::Ok;
+}
+
+WriteStatus IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    return store(withValue(readAll(), section, key, value));
+}
+
+WriteStatus IniFile::writeInt(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+WriteStatus IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+WriteStatus IniFile::removeKey(const QString& section, const QString& key) {
+    const QByteArray bytes = readAll();
+    const Parsed p = parse(bytes);
+    const Entry* e = findEntry(p, trimmed(section), trimmed(key));
+    if (!e)
+        return WriteStatus::Ok;
+    const Line& l = p.lines[size_t(e->line)];
+    return store(bytes.left(l.start) + bytes.mid(l.next));
+}
+
+WriteStatus IniFile::removeSection(const QString& section) {
+    const QByteArray bytes = readAll();
+    const Parsed p = parse(bytes);
+    for (size_t i = 0; i < p.sections.size(); ++i) {
+        const Section& s = p.sections[i];
+        if (s.headerLine < 0 || !sameName(s.name, trimmed(section)))
+            continue;
+        const qsizetype from = p.lines[size_t(s.headerLine)].start;
+        const qsizetype to = i + 1 < p.sections.size()
+                                 ? p.lines[size_t(p.sections[i + 1].headerLine)].start
+                                 : bytes.size();
+        return store(bytes.left(from) + bytes.mid(to));
+    }
+    return WriteStatus::Ok;
+}
+
+} // namespace settings

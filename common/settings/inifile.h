@@ -1,0 +1,90 @@
+#pragma once
+// Settings files with the rules of the Windows private-profile functions: section and key
+// names match without regard to case, blanks around names and values are trimmed, one pair
+// of enclosing quotes is removed on reading, a value is read through a 200-byte buffer
+// (199 characters), integers are read as GetPrivateProfileInt reads them, and a write
+// changes one key in place, creating file, section or key as needed and leaving every other
+// line as it was. Lines end in CR LF; text is kept in Windows-1252 bytes.
+//
+// Every call reads (or rewrites) the file afresh: there is no cache, so the last writer
+// wins, as with the profile functions.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace settings {
+
+// The longest value a read returns: the profile functions' 200-byte buffer less the NUL.
+inline constexpr int kProfileValueMax = 199;
+
+// Outcome of a write.
+enum class WriteStatus {
+    Ok,
+    FolderError, // the folder could not be created
+    WriteError,  // the file could not be written (read-only, disk full, ...)
+};
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+    // True when the file exists (an empty file exists).
+    bool exists() const;
+
+    // The value of key in section, or def when the file, section or key is missing. Cut to
+    // 199 characters, blanks trimmed, one pair of enclosing quotes removed.
+    QString readString(const QString& section, const QString& key,
+                       const QString& def = QString()) const;
+    // The value read as GetPrivateProfileInt reads it (see parseProfileInt); def when the
+    // key is missing.
+    int readInt(const QString& section, const QString& key, int def) const;
+    // readInt(...) != 0.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    // True when section holds key (names compared without regard to case).
+    bool hasKey(const QString& section, const QString& key) const;
+    // Section names in file order, as written in the file.
+    QStringList sections() const;
+    // Key names of section in file order (first spelling of each).
+    QStringList keys(const QString& section) const;
+
+    // Writes key=value into section in place. A missing file, section or key is created
+    // (new sections go to the end, new keys after the section's last key line).
+    WriteStatus writeString(const QString& section, const QString& key, const QString& value);
+    // Writes the decimal text of value.
+    WriteStatus writeInt(const QString& section, const QString& key, int value);
+    // Writes "1" or "0".
+    WriteStatus writeBool(const QString& section, const QString& key, bool value);
+    // Removes key from section (no-op when missing).
+    WriteStatus removeKey(const QString& section, const QString& key);
+    // Removes section with all its lines (no-op when missing).
+    WriteStatus removeSection(const QString& section);
+
+    // A clear sentence about the last failed write ("Cannot write /x/TRANS.INI: ...").
+    const QString& lastError() const { return m_lastError; }
+
+    // GetPrivateProfileInt's reading of a value: leading blanks skipped, an optional sign,
+    // "0x"/"0X" then hex digits, otherwise decimal digits up to the first non-digit;
+    // no digits gives 0; the result wraps to 32 bits as the Windows reader does.
+    static int parseProfileInt(const QString& text);
+    // Bytes of a settings file to text (Windows-1252) and back (unmappable characters
+    // become "?").
+    static QString decode(const QByteArray& bytes);
+    static QByteArray encode(const QString& text);
+    // The value of key in section within bytes (a whole file), or def; the reading rules of
+    // readString. Reads any input without failing; the fuzz target drives this.
+    static QString lookup(const QByteArray& bytes, const QString& section, const QString& key,
+                          const QString& def);
+    // bytes with key=value written in place, as writeString does to the file.
+    static QByteArray withValue(const QByteArray& bytes, const QString& section, const QString& key,
+                                const QString& value);
+
+private:
+    QByteArray readAll() const;
+    WriteStatus store(const QByteArray& bytes);
+
+    QString m_path;
+    QString m_lastError;
+};
+
+} // namespace settings

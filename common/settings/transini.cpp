@@ -1,0 +1,216 @@
+#include "common/settings/transini.h"
+
+#include "common/platform/paths.h"
+#include "common/settings/datetimeformat.h"
+
+#include <functional>
+
+namespace settings {
+
+namespace {
+
+const QString kSystem = QStringLiteral("System");
+const QString kModem = QStringLiteral("Modem");
+const QString kMainMenu = QStringLiteral("Main Menu");
+
+QString signSection(int row) {
+    return QStringLiteral("SIGN %1").arg(row);
+}
+
+} // namespace
+
+std::uint8_t signIdByte(const QString& idText) {
+    bool ok = false;
+    const qlonglong v = idText.trimmed().toLongLong(&ok);
+    return ok ? std::uint8_t(v & 0xff) : 0;
+}
+
+QString comPortDevice(const QString& portName) {
+    return platform::comPortDevice(portName, TransIni().configuredPortDevice(portName));
+}
+
+TransIni::TransIni() : m_ini(defaultPath()) {}
+
+TransIni::TransIni(const QString& path) : m_ini(path) {}
+
+QString TransIni::defaultPath() {
+    return platform::settingsFilePath(QLatin1String(kTransIniName));
+}
+
+TransSettings TransIni::load(const QString& programFolder, bool writeBackFormats,
+                             bool* formatsReplaced) {
+    TransSettings s;
+    s.comPort = m_ini.readString(kSystem, QStringLiteral("Com Port"), s.comPort);
+    s.dirMode = m_ini.readInt(kSystem, QStringLiteral("DIR Mode"), s.dirMode);
+    s.baudRate = m_ini.readInt(kSystem, QStringLiteral("Baud Rate"), s.baudRate);
+    s.modemVolume = m_ini.readInt(kModem, QStringLiteral("Modem Volume"), s.modemVolume);
+    s.modemSpeakerControl =
+        m_ini.readInt(kModem, QStringLiteral("Modem Speaker Control"), s.modemSpeakerControl);
+    s.modemConnectTime =
+        m_ini.readInt(kModem, QStringLiteral("Modem Connect Time"), s.modemConnectTime);
+    s.checkDialTone = m_ini.readBool(kModem, QStringLiteral("Check Dial Tone"), s.checkDialTone);
+    s.phoneNumber = m_ini.readString(kModem, QStringLiteral("Phone Number"));
+    const FormatCodes codes = formatCodes();
+    s.dateFormat = codes.date;
+    s.timeFormat = codes.time;
+    if (formatsReplaced)
+        *formatsReplaced = codes.replaced;
+    if (codes.replaced && writeBackFormats)
+        saveFormatCodes(codes.date, codes.time);
+    s.commKind = m_ini.readInt(kSystem, QStringLiteral("Communication Kind"), s.commKind);
+    s.tcpPort = m_ini.readInt(kSystem, QStringLiteral("TCP IP Port"), s.tcpPort);
+    s.ipAddress = m_ini.readString(kSystem, QStringLiteral("IP Address"));
+    s.signId = std::uint8_t(m_ini.readInt(kSystem, QStringLiteral("Sign ID"), 1) & 0xff);
+    s.location = m_ini.readInt(kSystem, QStringLiteral("Location"), s.location);
+    s.graphicsEditorPath = graphicsEditorPath();
+    s.localPath = platform::withTrailingSlash(
+        m_ini.readString(kSystem, QStringLiteral("Local Path"), programFolder));
+    return s;
+}
+
+FormatCodes TransIni::formatCodes() const {
+    FormatCodes c;
+    c.date = m_ini.readString(kSystem, QStringLiteral("Date Format"),
+                              QLatin1String(datetimeformat::kDefaultDateCode));
+    c.time = m_ini.readString(kSystem, QStringLiteral("Time Format"),
+                              QLatin1String(datetimeformat::kDefaultTimeCode));
+    c.replaced = datetimeformat::applyVersionMark(c.date, c.time);
+    return c;
+}
+
+QString TransIni::comPort() const {
+    return m_ini.readString(kSystem, QStringLiteral("Com Port"), QStringLiteral("COM1"));
+}
+
+std::int32_t TransIni::baudRate() const {
+    return m_ini.readInt(kSystem, QStringLiteral("Baud Rate"), 9600);
+}
+
+SignTable TransIni::signTable() const {
+    SignTable t;
+    for (int n = 1; n <= kSignTableRows; ++n) {
+        TSIGN_TBL& row = t[size_t(n - 1)];
+        row.name = m_ini.readString(signSection(n), QStringLiteral("Name"));
+        row.ip = m_ini.readString(signSection(n), QStringLiteral("IP Address"));
+        row.id = m_ini.readString(signSection(n), QStringLiteral("Sign ID"), QStringLiteral("1"));
+    }
+    return t;
+}
+
+QStringList TransIni::locationNamesAtStart() const {
+    QStringList out;
+    for (int n = 1; n <= kSignTableRows; ++n) {
+        const QString name = m_ini.readString(signSection(n), QStringLiteral("Name"));
+        if (name.isEmpty())
+            break;
+        out << name;
+    }
+    return out;
+}
+
+QStringList TransIni::locationNames(const SignTable& table) {
+    QStringList out;
+    for (const TSIGN_TBL& row : table)
+        if (!row.name.isEmpty())
+            out << row.name;
+    return out;
+}
+
+int TransIni::findLocation(const SignTable& table, const QString& name) {
+    for (int i = 0; i < kSignTableRows; ++i)
+        if (table[size_t(i)].name == name)
+            return i;
+    return -1;
+}
+
+WriteStatus TransIni::save(const TransSettings& s, const SignTable& table) {
+    const auto str = [this](const QString& sec, const char* key, const QString& v) {
+        return m_ini.writeString(sec, QLatin1String(key), v);
+    };
+    const auto num = [this](const QString& sec, const char* key, int v) {
+        return m_ini.writeInt(sec, QLatin1String(key), v);
+    };
+    // The order in which Trans writes its keys; a failed write ends the save.
+    const std::function<WriteStatus()> steps[] = {
+        [&] { return str(kSystem, "Com Port", s.comPort); },
+        [&] { return num(kSystem, "DIR Mode", s.dirMode); },
+        [&] { return num(kSystem, "Baud Rate", s.baudRate); },
+        [&] { return num(kSystem, "Location", s.location); },
+        [&] { return num(kModem, "Modem Volume", s.modemVolume); },
+        [&] { return num(kModem, "Modem Speaker Control", s.modemSpeakerControl); },
+        [&] { return num(kModem, "Modem Connect Time", s.modemConnectTime); },
+        [&] { return m_ini.writeBool(kModem, QStringLiteral("Check Dial Tone"), s.checkDialTone); },
+        [&] { return str(kSystem, "Date Format", s.dateFormat); },
+        [&] { return str(kSystem, "Time Format", s.timeFormat); },
+        [&] { return num(kSystem, "Communication Kind", s.commKind); },
+        [&] { return num(kSystem, "TCP IP Port", s.tcpPort); },
+        [&] { return str(kSystem, "IP Address", s.ipAddress); },
+        [&] { return num(kSystem, "Sign ID", s.signId); },
+        [&] { return str(kSystem, "Local Path", s.localPath); },
+    };
+    for (const auto& step : steps)
+        if (const WriteStatus w = step(); w != WriteStatus::Ok)
+            return w;
+    for (int n = 1; n <= kSignTableRows; ++n) {
+        const TSIGN_TBL& row = table[size_t(n - 1)];
+        for (const WriteStatus w :
+             {m_ini.writeString(signSection(n), QStringLiteral("Name"), row.name),
+              m_ini.writeString(signSection(n), QStringLiteral("IP Address"), row.ip),
+              m_ini.writeInt(signSection(n), QStringLiteral("Sign ID"), signIdByte(row.id))})
+            if (w != WriteStatus::Ok)
+                return w;
+    }
+    return WriteStatus::Ok;
+}
+
+WriteStatus TransIni::saveFormatCodes(const QString& dateCode, const QString& timeCode) {
+    const WriteStatus w = m_ini.writeString(kSystem, QStringLiteral("Date Format"), dateCode);
+    if (w != WriteStatus::Ok)
+        return w;
+    return m_ini.writeString(kSystem, QStringLiteral("Time Format"), timeCode);
+}
+
+QString TransIni::graphicsEditorPath() const {
+    return m_ini.readString(kMainMenu, QStringLiteral("Program Path"),
+                            QLatin1String(kDefaultGraphicsEditor));
+}
+
+WriteStatus TransIni::setGraphicsEditorPath(const QString& path) {
+    return m_ini.writeString(kMainMenu, QStringLiteral("Program Path"), path);
+}
+
+MainMenuFlags TransIni::mainMenuFlags() const {
+    MainMenuFlags f;
+    f.graphics = m_ini.readBool(kMainMenu, QStringLiteral("Graphics"), f.graphics);
+    f.anx = m_ini.readBool(kMainMenu, QStringLiteral("ANX"), f.anx);
+    f.seqSch = m_ini.readBool(kMainMenu, QStringLiteral("SEQ_SCH"), f.seqSch);
+    f.multiLine = m_ini.readBool(kMainMenu, QStringLiteral("Multi-Line"), f.multiLine);
+    f.score = m_ini.readBool(kMainMenu, QStringLiteral("Score"), f.score);
+    f.mendo = m_ini.readBool(kMainMenu, QStringLiteral("Mendo"), f.mendo);
+    return f;
+}
+
+WriteStatus TransIni::setMainMenuFlags(const MainMenuFlags& f) {
+    const std::pair<const char*, bool> keys[] = {
+        {"Graphics", f.graphics},    {"ANX", f.anx},     {"SEQ_SCH", f.seqSch},
+        {"Multi-Line", f.multiLine}, {"Score", f.score}, {"Mendo", f.mendo}};
+    for (const auto& [key, value] : keys)
+        if (const WriteStatus w = m_ini.writeBool(kMainMenu, QLatin1String(key), value);
+            w != WriteStatus::Ok)
+            return w;
+    return WriteStatus::Ok;
+}
+
+QString TransIni::imageFile() const {
+    return m_ini.readString(QStringLiteral("Image"), QStringLiteral("File"));
+}
+
+WriteStatus TransIni::setImageFile(const QString& path) {
+    return m_ini.writeString(QStringLiteral("Image"), QStringLiteral("File"), path);
+}
+
+QString TransIni::configuredPortDevice(const QString& portName) const {
+    return m_ini.readString(QStringLiteral("Ports"), portName.trimmed());
+}
+
+} // namespace settings

@@ -1,0 +1,150 @@
+#pragma once
+// The one seam through which windows ask the operator: message boxes, questions, file and
+// folder dialogs and modal sub-dialogs. Programs use WidgetsPrompter; tests use
+// ScriptedPrompter, which records every question and answers from a queue, so no test ever
+// waits on a real modal dialog.
+#include <QFlags>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <variant>
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+enum class Icon { None, Information, Warning, Question, Error };
+
+enum class Button {
+    None = 0,
+    Ok = 0x1,
+    Cancel = 0x2,
+    Yes = 0x4,
+    No = 0x8,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
+};
+Q_DECLARE_FLAGS(Buttons, Button)
+
+// Abstract prompter. parent may be null. Captions and texts are shown exactly as given
+// ("Warning....", " Date format error !!! ").
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // A message box; returns the button pressed (the box's escape answer when closed).
+    virtual Button message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                           Buttons buttons, Button defaultButton = Button::None) = 0;
+    // Open dialog for one existing file; empty when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    // Open dialog for several files; empty when cancelled.
+    virtual QStringList openFileNames(QWidget* parent, const QString& caption,
+                                      const QString& folder, const QString& filter) = 0;
+    // Save dialog; empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    // Folder chooser; empty when cancelled.
+    virtual QString existingFolder(QWidget* parent, const QString& caption,
+                                   const QString& folder) = 0;
+    // Runs a modal sub-dialog; returns its result (QDialog::Accepted / Rejected).
+    virtual int exec(QDialog& dialog) = 0;
+
+    // Conveniences built on message().
+    // A warning box with an OK button.
+    void warning(QWidget* parent, const QString& caption, const QString& text);
+    // An information box with an OK button.
+    void information(QWidget* parent, const QString& caption, const QString& text);
+    // A Yes/No question; true for Yes.
+    bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
+                  Button defaultButton = Button::Yes);
+};
+
+// Real Qt dialogs (QMessageBox, QFileDialog, QDialog::exec).
+class WidgetsPrompter : public Prompter {
+public:
+    Button message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                   Buttons buttons, Button defaultButton = Button::None) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    int exec(QDialog& dialog) override;
+};
+
+// The process-wide widgets prompter that windows use unless given another.
+Prompter& defaultPrompter();
+
+// Test prompter: records what was asked and answers from a queue. With the queue empty,
+// message boxes answer their default button (else the first of Ok, Yes, Cancel, No given),
+// file dialogs answer "cancelled" and sub-dialogs are rejected; unanswered() counts these.
+class ScriptedPrompter : public Prompter {
+public:
+    enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Folder, Dialog };
+    // One question as asked.
+    struct Asked {
+        Kind kind;
+        QString caption; // message caption, dialog caption, or the sub-dialog's window title
+        QString text;    // message text
+        Icon icon = Icon::None;
+        Buttons buttons;
+        QString folder;
+        QString filter;
+        QString dialogClass; // class name of a sub-dialog
+    };
+    // A scripted answer to a sub-dialog: fill the dialog (may be empty), then return result.
+    struct DialogAnswer {
+        std::function<void(QDialog&)> fill;
+        int result;
+    };
+    using Answer = std::variant<Button, QString, QStringList, DialogAnswer>;
+
+    // Queue answers in the order questions will come.
+    void answer(Button b) { m_answers.emplace_back(b); }
+    void answerFile(const QString& path) { m_answers.emplace_back(path); }
+    void answerFiles(const QStringList& paths) { m_answers.emplace_back(paths); }
+    void answerDialog(int result, std::function<void(QDialog&)> fill = {}) {
+        m_answers.emplace_back(DialogAnswer{std::move(fill), result});
+    }
+
+    const QList<Asked>& asked() const { return m_asked; }
+    // The texts of all message boxes asked, in order.
+    QStringList messages() const;
+    // The last question asked (Kind::Message with empty texts when none).
+    Asked last() const;
+    int unanswered() const { return m_unanswered; }
+    // Answers still queued.
+    std::size_t pending() const { return m_answers.size(); }
+    void clear();
+
+    Button message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                   Buttons buttons, Button defaultButton = Button::None) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    int exec(QDialog& dialog) override;
+
+private:
+    bool take(Answer& out);
+    QString takeFile();
+
+    QList<Asked> m_asked;
+    std::deque<Answer> m_answers;
+    int m_unanswered = 0;
+};
+
+} // namespace ui
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ui::Buttons)
