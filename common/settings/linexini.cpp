@@ -1,0 +1,105 @@
+#include "common/settings/linexini.h"
+
+#include "common/platform/paths.h"
+
+#include <tuple>
+
+namespace settings {
+
+namespace {
+
+QString signSection(int n) {
+    return QStringLiteral("SIGN %1").arg(n);
+}
+
+} // namespace
+
+const std::array<std::int32_t, 11>& linexSpeeds() {
+    static const std::array<std::int32_t, 11> speeds = {150,  300,   600,   1200,  2400,  4800,
+                                                        9600, 19200, 38400, 57600, 115200};
+    return speeds;
+}
+
+LinexIni::LinexIni() : m_ini(defaultPath()) {}
+
+LinexIni::LinexIni(const QString& path) : m_ini(path) {}
+
+QString LinexIni::defaultPath() {
+    return platform::settingsFilePath(QLatin1String(kLinexIniName));
+}
+
+void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
+    const Tsysinfo d;
+    const auto num = [this](const char* sec, const char* key, int def) {
+        return m_ini.readInt(QLatin1String(sec), QLatin1String(key), def);
+    };
+    info.phoneNumber = m_ini.readString(QStringLiteral("SYSTEM"), QStringLiteral("PHONE_NUMBER"));
+    info.signId = num("Send", "SignID", d.signId);
+    info.port = std::int16_t(num("Send", "PORT", d.port));
+    info.speed = num("Send", "SPEED", d.speed);
+    info.frames = std::uint8_t(num("Screen", "Frames", d.frames));
+    info.width = std::uint16_t(num("Screen", "Width", d.width));
+    info.height = std::uint16_t(num("Screen", "Height", d.height));
+    info.tcp = std::uint8_t(num("Connection", "IS TCP", d.tcp));
+    info.crcCheck = num("Connection", "CRC Check", d.crcCheck);
+    info.crcWaitMs = num("Connection", "CRC Wait MSec", d.crcWaitMs);
+    info.sendImmediately = num("Connection", "Send Immediately", d.sendImmediately);
+    for (int n = 1; n <= kLinexSignRows; ++n) {
+        LinexSignRow& row = table[size_t(n - 1)];
+        row.name = m_ini.readString(signSection(n), QStringLiteral("Name"));
+        row.ip = m_ini.readString(signSection(n), QStringLiteral("IP"));
+        row.tel = m_ini.readString(signSection(n), QStringLiteral("TEL"));
+    }
+}
+
+WriteStatus LinexIni::save(const Tsysinfo& info, const LinexSignTable& table) {
+    const std::tuple<const char*, const char*, QString> keys[] = {
+        {"SYSTEM", "PHONE_NUMBER", info.phoneNumber},
+        {"Send", "SignID", QString::number(info.signId)},
+        {"Send", "PORT", QString::number(info.port)},
+        {"Send", "SPEED", QString::number(info.speed)},
+        {"Screen", "Frames", QString::number(info.frames)},
+        {"Screen", "Width", QString::number(info.width)},
+        {"Screen", "Height", QString::number(info.height)},
+        {"Connection", "IS TCP", QString::number(info.tcp)},
+        {"Connection", "CRC Check", QString::number(info.crcCheck)},
+        {"Connection", "CRC Wait MSec", QString::number(info.crcWaitMs)},
+        {"Connection", "Send Immediately", QString::number(info.sendImmediately)},
+    };
+    for (const auto& [sec, key, value] : keys)
+        if (const WriteStatus w = m_ini.writeString(QLatin1String(sec), QLatin1String(key), value);
+            w != WriteStatus::Ok)
+            return w;
+    for (int n = 1; n <= kLinexSignRows; ++n) {
+        const LinexSignRow& row = table[size_t(n - 1)];
+        for (const WriteStatus w :
+             {m_ini.writeString(signSection(n), QStringLiteral("Name"), row.name),
+              m_ini.writeString(signSection(n), QStringLiteral("IP"), row.ip),
+              m_ini.writeString(signSection(n), QStringLiteral("TEL"), row.tel)})
+            if (w != WriteStatus::Ok)
+                return w;
+    }
+    return WriteStatus::Ok;
+}
+
+WriteStatus LinexIni::loadAtStart(Tsysinfo& info, LinexSignTable& table) {
+    const bool existed = exists();
+    load(info, table);
+    info.crcCheck = 0;
+    if (existed && info.speed == 6)
+        return WriteStatus::Ok;
+    info.speed = 6;
+    return save(info, table);
+}
+
+QStringList LinexIni::selectorNames(const LinexSignTable& table) {
+    QStringList out;
+    for (const LinexSignRow& row : table) {
+        if (row.name.trimmed().isEmpty())
+            break;
+        out << row.name;
+    }
+    return out;
+}
+
+} // namespace settings

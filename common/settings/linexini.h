@@ -1,0 +1,70 @@
+#pragma once
+// "LINEX.INI", the Multi-line Editor's settings file: the settings record and its 50-row
+// sign table of names, addresses and telephone numbers.
+#include "common/settings/inifile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+namespace settings {
+
+inline constexpr const char* kLinexIniName = "LINEX.INI";
+inline constexpr int kLinexSignRows = 50;
+
+// The settings record, with the defaults used for missing keys.
+struct Tsysinfo {
+    std::int32_t crcCheck = 0;
+    std::int32_t crcWaitMs = 1000;
+    std::int32_t sendImmediately = 1;
+    std::uint8_t tcp = 1; // 0 serial, 1 TCP/IP
+    std::int32_t signId = 0;
+    std::int16_t port = 0;  // 0 = COM1 .. 3 = COM4
+    std::int32_t speed = 6; // index into linexSpeeds()
+    std::uint8_t frames = 4;
+    std::uint16_t width = 288;
+    std::uint16_t height = 16;
+    QString phoneNumber;
+};
+
+// One entry of the sign table (section "SIGN n": "Name", "IP", "TEL").
+struct LinexSignRow {
+    QString name;
+    QString ip;
+    QString tel;
+};
+using LinexSignTable = std::array<LinexSignRow, kLinexSignRows>;
+
+// The speed table: index to bits per second (0: 150 .. 6: 9600 .. 10: 115200).
+const std::array<std::int32_t, 11>& linexSpeeds();
+
+class LinexIni {
+public:
+    // The LINEX.INI of the settings folder (matched without regard to case).
+    LinexIni();
+    explicit LinexIni(const QString& path);
+
+    static QString defaultPath();
+    IniFile& file() { return m_ini; }
+    bool exists() const { return m_ini.exists(); }
+
+    // Every key with its default.
+    void load(Tsysinfo& info, LinexSignTable& table) const;
+    // Every key in the file's order: SYSTEM, Send, Screen, Connection, then SIGN 1..50.
+    WriteStatus save(const Tsysinfo& info, const LinexSignTable& table);
+    // Start-up: load, CRC check forced to 0, and the file written when it did not exist or
+    // the speed read was not 6 (then set to 6: every start begins at 9600 bit/s).
+    WriteStatus loadAtStart(Tsysinfo& info, LinexSignTable& table);
+    // The sign selector's names: entries 1, 2, ... up to the first name that is empty or
+    // blanks only.
+    static QStringList selectorNames(const LinexSignTable& table);
+
+    const QString& lastError() const { return m_ini.lastError(); }
+
+private:
+    IniFile m_ini;
+};
+
+} // namespace settings
