@@ -1,1 +1,330 @@
 #include "common/playlist/playlist.h"
+
+#include "common/signtext/codepage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace playlist {
+
+namespace {
+
+using signtext::CodePage;
+
+// StrToInt: a decimal integer, blanks around it allowed.
+std::optional<int> toInteger(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QString> normalizePalette(const QString& text, int highest) {
+    if (text.isEmpty())
+        return text;
+    std::vector<bool> flags(static_cast<std::size_t>(highest) + 1, false);
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        const auto n = toInteger(piece);
+        if (!n)
+            return std::nullopt;
+        if (*n >= 1 && *n <= highest)
+            flags[static_cast<std::size_t>(*n)] = true;
+    }
+    QStringList out;
+    for (int n = 1; n <= highest; ++n) {
+        if (flags[static_cast<std::size_t>(n)])
+            out.append(QString::number(n));
+    }
+    return out.join(QLatin1Char(','));
+}
+
+// The time parser's cursor: blanks may stand before every element.
+class TimeScanner {
+public:
+    TimeScanner(const QString& text, const TimeLocale& locale) : m_text(text), m_locale(locale) {}
+
+    void blanks() {
+        while (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(' '))
+            ++m_pos;
+    }
+    bool atEnd() {
+        blanks();
+        return m_pos >= m_text.size();
+    }
+    // 0 none, 1 AM, 2 PM.
+    int marker() {
+        blanks();
+        const std::pair<QString, int> candidates[] = {{m_locale.am, 1},
+                                                      {m_locale.pm, 2},
+                                                      {QStringLiteral("AM"), 1},
+                                                      {QStringLiteral("PM"), 2}};
+        for (const auto& [text, value] : candidates) {
+            if (!text.isEmpty() &&
+                QStringView(m_text).mid(m_pos).startsWith(text, Qt::CaseInsensitive)) {
+                m_pos += text.size();
+                return value;
+            }
+        }
+        return 0;
+    }
+    bool separator() {
+        blanks();
+        const QString& sep =
+            m_locale.separator.isEmpty() ? QStringLiteral(":") : m_locale.separator;
+        if (QStringView(m_text).mid(m_pos).startsWith(sep)) {
+            m_pos += sep.size();
+            return true;
+        }
+        return false;
+    }
+    std::optional<int> number() {
+        blanks();
+        qsizetype start = m_pos;
+        while (m_pos < m_text.size() && m_text.at(m_pos).isDigit() &&
+               m_text.at(m_pos).unicode() < 128)
+            ++m_pos;
+        if (m_pos == start || m_pos - start > 4)
+            return std::nullopt;
+        return QStringView(m_text).mid(start, m_pos - start).toInt();
+    }
+
+private:
+    const QString& m_text;
+    const TimeLocale& m_locale;
+    qsizetype m_pos = 0;
+};
+
+CheckResult fault(CheckFault kind, int row, int column, const QString& message) {
+    return CheckResult{kind, row, column, message};
+}
+
+} // namespace
+
+QString notAnIntegerMessage(const QString& text) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+// ---- lines -------------------------------------------------------------------------------
+
+QStringList splitLines(const QByteArray& bytes) {
+    QStringList lines;
+    const QString text = signtext::decode(CodePage::Windows1252, bytes);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QByteArray joinLines(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& line : lines) {
+        out.append(signtext::encode(CodePage::Windows1252, line));
+        out.append("\r\n");
+    }
+    return out;
+}
+
+std::optional<QStringList> readLines(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return std::nullopt;
+    }
+    return splitLines(bytes);
+}
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+    QSaveFile f(path);
+    const QByteArray bytes = joinLines(lines);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+PathAndRest splitEntry(const QString& line) {
+    const qsizetype semi = line.indexOf(QLatin1Char(';'));
+    if (semi < 0)
+        return {line, QString()};
+    return {line.left(semi), line.mid(semi)};
+}
+
+QList<PathAndRest> runEntries(const QStringList& lines) {
+    QList<PathAndRest> entries;
+    for (const QString& line : lines) {
+        if (!line.isEmpty())
+            entries.append(splitEntry(line));
+    }
+    return entries;
+}
+
+// ---- schedules -----------------------------------------------------------------------------
+
+ScheduleRow parseScheduleLine(const QString& line) {
+    ScheduleRow row;
+    const QStringList pieces = line.split(QLatin1Char(';'));
+    for (qsizetype i = 0; i < pieces.size() && i < kScheduleFields; ++i)
+        row.cells[static_cast<std::size_t>(i)] = pieces.at(i);
+    return row;
+}
+
+QString scheduleLine(const ScheduleRow& row) {
+    QStringList cells(row.cells.begin(), row.cells.end());
+    return cells.join(QLatin1Char(';'));
+}
+
+QList<ScheduleRow> parseSchedule(const QStringList& lines) {
+    QList<ScheduleRow> rows;
+    for (const QString& line : lines)
+        rows.append(parseScheduleLine(line));
+    if (rows.isEmpty())
+        rows.append(ScheduleRow{});
+    return rows;
+}
+
+std::optional<QString> normalizeTime(const QString& text, const TimeLocale& locale) {
+    TimeScanner scan(text, locale);
+    int marker = scan.marker();
+    const bool markerFirst = marker != 0;
+    const auto hours = scan.number();
+    if (!hours)
+        return std::nullopt;
+    int minutes = 0;
+    int seconds = 0;
+    if (scan.separator()) {
+        const auto m = scan.number();
+        if (!m)
+            return std::nullopt;
+        minutes = *m;
+        if (scan.separator()) {
+            const auto s = scan.number();
+            if (!s)
+                return std::nullopt;
+            seconds = *s;
+        }
+    }
+    if (!markerFirst)
+        marker = scan.marker();
+    if (!scan.atEnd() || minutes >= 60 || seconds >= 60)
+        return std::nullopt;
+    int h = *hours;
+    if (marker != 0) {
+        if (h < 1 || h > 12)
+            return std::nullopt;
+        if (h == 12)
+            h = 0;
+        if (marker == 2)
+            h += 12;
+    } else if (h >= 24) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1:%2")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> normalizeWeekPalette(const QString& text) {
+    return normalizePalette(text, 7);
+}
+
+std::optional<QString> normalizeMonthPalette(const QString& text) {
+    return normalizePalette(text, 31);
+}
+
+CheckResult clearUnusedColumns(ScheduleRow& row) {
+    const auto kind = toInteger(row.cells[Kind]);
+    if (!kind)
+        return fault(CheckFault::KindNotNumber, -1, Kind, notAnIntegerMessage(row.cells[Kind]));
+    switch (*kind) {
+    case 1:
+    case 2:
+    case 3:
+        row.cells[Weeks].clear();
+        row.cells[Days].clear();
+        row.cells[Date].clear();
+        break;
+    case 4:
+        row.cells[Days].clear();
+        row.cells[Date].clear();
+        break;
+    case 5:
+        row.cells[Weeks].clear();
+        row.cells[Date].clear();
+        break;
+    case 6:
+        row.cells[Weeks].clear();
+        row.cells[Days].clear();
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+CheckResult checkScheduleEntries(QList<ScheduleRow>& rows, const TimeLocale& locale) {
+    QString lastTimes[2];
+    const int timeColumns[2] = {BegTime, EndTime};
+    const CheckFault timeFaults[2] = {CheckFault::BeginTime, CheckFault::EndTime};
+    const QString timeMessages[2] = {
+        QStringLiteral("The format of the begin Time is invalid. (Correct format should be HH:MM)"),
+        QStringLiteral("The format of the end Time is invalid. (Correct format should be HH:MM)")};
+    for (int r = 0; r < rows.size(); ++r) {
+        ScheduleRow& row = rows[r];
+        for (int t = 0; t < 2; ++t) {
+            QString& cell = row.cells[static_cast<std::size_t>(timeColumns[t])];
+            if (!cell.isEmpty() || r == 0) {
+                const auto normal = normalizeTime(cell, locale);
+                if (!normal)
+                    return fault(timeFaults[t], r, timeColumns[t], timeMessages[t]);
+                cell = *normal;
+                lastTimes[t] = *normal;
+            } else {
+                // A row without times plays in the window of the nearest row above.
+                cell = lastTimes[t];
+            }
+        }
+        const auto kind = toInteger(row.cells[Kind]);
+        if (!kind)
+            return fault(CheckFault::KindNotNumber, r, Kind, notAnIntegerMessage(row.cells[Kind]));
+        if (*kind < 1 || *kind > 6)
+            return fault(CheckFault::KindRange, r, Kind,
+                         QStringLiteral("Kind error ! The correct range is from 1 to 6."));
+        clearUnusedColumns(row);
+        if (*kind == 4) {
+            const auto weeks = normalizeWeekPalette(row.cells[Weeks]);
+            if (!weeks)
+                return fault(CheckFault::WeekPalette, r, Weeks,
+                             QStringLiteral("The week's palette is invalid, please check again."));
+            row.cells[Weeks] = *weeks;
+        } else if (*kind == 5) {
+            const auto days = normalizeMonthPalette(row.cells[Days]);
+            if (!days)
+                return fault(CheckFault::MonthPalette, r, Days,
+                             QStringLiteral("The month's palette is invalid, please check again."));
+            row.cells[Days] = *days;
+        }
+    }
+    return {};
+}
+
+} // namespace playlist

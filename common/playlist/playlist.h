@@ -33,6 +33,8 @@ struct PathAndRest {
     QString rest;
 };
 PathAndRest splitEntry(const QString& line);
+// The entries a sign is sent: every non-empty line, split into path and rest.
+QList<PathAndRest> runEntries(const QStringList& lines);
 
 // ---- schedules -----------------------------------------------------------------------------
 

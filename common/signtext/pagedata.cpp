@@ -1,8 +1,214 @@
 #include "common/signtext/pagedata.h"
 
+#include "common/signtext/codepage.h"
+#include "common/signtext/signtext.h"
+
+#include <QFileInfo>
+
 namespace signtext {
+
+namespace {
+
+QString frameSection(int page, int frame) {
+    return QStringLiteral("Page%1Frame%2").arg(page).arg(frame);
+}
+
+// Characters of a frame: the cells before the first empty one.
+QByteArray frameChars(const QByteArray& text) {
+    const qsizetype end = text.indexOf('\0');
+    return (end < 0 ? text : text.left(end)).left(kMaxCells);
+}
+
+int digitAt(const QByteArray& digits, qsizetype i) {
+    if (i < digits.size() && digits.at(i) >= '0' && digits.at(i) <= '9')
+        return digits.at(i) - '0';
+    return 0;
+}
+
+QByteArray colourCode(int index) {
+    static const char* const codes[] = {"^CR", "^CG", "^CB", "^CY", "^CW", "^CN"};
+    return index >= 0 && index < 6 ? QByteArray(codes[index]) : QByteArray();
+}
+
+QByteArray kindCode(int index) {
+    static const char* const codes[] = {"^S0", "^SB", "^SF"};
+    return index >= 0 && index < 3 ? QByteArray(codes[index]) : QByteArray();
+}
+
+int charWidth(int font, int kind) {
+    const int cell = editorCellWidth(font);
+    return kind == 1 ? cell + 1 : kind == 2 ? cell * 2 : cell;
+}
+
+QString notAnInteger(const QString& text) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+// StrToInt: decimal with optional sign and surrounding blanks.
+bool toInteger(const QString& text, qint64& out) {
+    bool ok = false;
+    out = text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
 TPageData::TPageData() {
     align.fill(QByteArrayLiteral("L"));
     speed.fill(3);
 }
+
+int editorCellWidth(int font) {
+    static const int widths[] = {6, 8, 8, 8, 8, 11, 11};
+    return font >= 0 && font < 7 ? widths[font] : 0;
+}
+
+void writePageFile(const PageFileAccess& file, const QList<TPageData>& pages, int frames) {
+    if (!file.write)
+        return;
+    frames = std::clamp(frames, 1, kMaxFrames);
+    const QString system = QStringLiteral("System");
+    const auto count = std::min<qsizetype>(pages.size(), kMaxPages);
+    auto bytes = [](const QByteArray& b) {
+        return decode(CodePage::Windows1252, b);
+    };
+    file.write(system, QStringLiteral("Page Count"), QString::number(count));
+    for (qsizetype p = 0; p < count; ++p) {
+        const TPageData& page = pages.at(p);
+        const int n = static_cast<int>(p + 1);
+        file.write(system, QStringLiteral("Page%1_NAME").arg(n), page.name);
+        file.write(system, QStringLiteral("Page%1_PAUSE").arg(n), QString::number(page.pause));
+        for (int m = 0; m < frames; ++m) {
+            const QString s = frameSection(n, m + 1);
+            file.write(s, QStringLiteral("Align"), bytes(page.align[m]));
+            file.write(s, QStringLiteral("Func"), QString::number(page.func[m]));
+            file.write(s, QStringLiteral("Speed"), QString::number(page.speed[m]));
+            file.write(s, QStringLiteral("TXT"), bytes(page.text[m]));
+            file.write(s, QStringLiteral("FONT"), bytes(page.font[m]));
+            file.write(s, QStringLiteral("COLOR"), bytes(page.color[m]));
+            file.write(s, QStringLiteral("KIND"), bytes(page.kind[m]));
+        }
+    }
+}
+
+PageFileResult readPageFile(const PageFileAccess& file, int frames) {
+    PageFileResult result;
+    if (!file.read)
+        return result;
+    frames = std::clamp(frames, 1, kMaxFrames);
+    const QString system = QStringLiteral("System");
+    qint64 count = 0;
+    if (!toInteger(file.read(system, QStringLiteral("Page Count"), QStringLiteral("0")), count))
+        count = 0;
+    count = std::clamp<qint64>(count, 0, kMaxPages);
+    auto bytes = [](const QString& s) {
+        return encode(CodePage::Windows1252, s);
+    };
+    for (int n = 1; n <= count; ++n) {
+        TPageData page;
+        page.name = file.read(system, QStringLiteral("Page%1_NAME").arg(n), QString());
+        qint64 v = 0;
+        const QString pause = file.read(system, QStringLiteral("Page%1_PAUSE").arg(n), "5");
+        if (!toInteger(pause, v) || v < INT32_MIN || v > INT32_MAX) {
+            result.error = notAnInteger(pause);
+            return result;
+        }
+        page.pause = static_cast<std::int32_t>(v);
+        for (int m = 0; m < frames; ++m) {
+            const QString s = frameSection(n, m + 1);
+            page.align[m] = bytes(file.read(s, QStringLiteral("Align"), QStringLiteral("L")));
+            for (auto [key, def, target] : {std::tuple{"Func", "0", &page.func[m]},
+                                            std::tuple{"Speed", "3", &page.speed[m]}}) {
+                const QString text =
+                    file.read(s, QString::fromLatin1(key), QString::fromLatin1(def));
+                if (!toInteger(text, v)) {
+                    result.error = notAnInteger(text);
+                    return result;
+                }
+                *target = static_cast<std::uint8_t>(v);
+            }
+            page.text[m] = bytes(file.read(s, QStringLiteral("TXT"), QString()));
+            page.font[m] = bytes(file.read(s, QStringLiteral("FONT"), QString()));
+            page.color[m] = bytes(file.read(s, QStringLiteral("COLOR"), QString()));
+            page.kind[m] = bytes(file.read(s, QStringLiteral("KIND"), QString()));
+            // Every character needs its three digits; the cells cannot be filled otherwise.
+            for (const QByteArray* digits : {&page.font[m], &page.color[m], &page.kind[m]}) {
+                for (qsizetype i = 0; i < page.text[m].size(); ++i) {
+                    const QByteArray d = digits->mid(i, 1);
+                    if (d.isEmpty() || d.at(0) < '0' || d.at(0) > '9') {
+                        result.error = notAnInteger(QString::fromLatin1(d));
+                        return result;
+                    }
+                }
+            }
+        }
+        result.pages.append(page);
+    }
+    return result;
+}
+
+QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOptions& options) {
+    QList<QByteArray> out;
+    const int frames = std::clamp(options.frames, 1, kMaxFrames);
+    out.append(headerCommand(options.signId));
+
+    const QString base = QFileInfo(options.fileName).fileName();
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot >= 0 ? base.left(dot) : base;
+    out.append("{F," + encode(CodePage::Windows1252, stem) + (options.tx2 ? ".TX2" : ".TXT") + "}");
+
+    for (const TPageData& page : pages) {
+        out.append("{W}");
+        for (int m = 0; m < frames; ++m) {
+            const QByteArray chars = frameChars(page.text[m]);
+            if (chars.isEmpty())
+                continue;
+            const QByteArray& fonts = page.font[m];
+            const QByteArray& colours = page.color[m];
+            const QByteArray& kinds = page.kind[m];
+            int w = 0;
+            for (qsizetype i = 0; i < chars.size(); ++i)
+                w += charWidth(digitAt(fonts, i), digitAt(kinds, i));
+            int x = 0;
+            if (w < options.width) {
+                if (page.align[m] == "C")
+                    x = (options.width - w) / 2;
+                else if (page.align[m] == "R")
+                    x = options.width - w;
+            }
+            const int y = m * options.height;
+
+            QByteArray t = "{T,X=" + zeroPadded(x, 3) + ",Y=" + zeroPadded(y, 3) + ",";
+            int font = digitAt(fonts, 0);
+            int colour = digitAt(colours, 0);
+            int kind = digitAt(kinds, 0);
+            t += "^F" + QByteArray::number(font) + colourCode(colour) + kindCode(kind);
+            for (qsizetype i = 0; i < chars.size(); ++i) {
+                if (const int f = digitAt(fonts, i); f != font) {
+                    font = f;
+                    t += "^F" + QByteArray::number(f);
+                }
+                if (const int c = digitAt(colours, i); c != colour) {
+                    colour = c;
+                    t += colourCode(c);
+                }
+                if (const int k = digitAt(kinds, i); k != kind) {
+                    kind = k;
+                    t += kindCode(k);
+                }
+                t += escapeContent(chars.mid(i, 1));
+            }
+            t += "}";
+            out.append(t);
+            out.append("{A," + zeroPadded(page.func[m], 2) + "," + zeroPadded(y, 3) + "," +
+                       zeroPadded(y + options.height, 3) + "," + QByteArray::number(page.speed[m]) +
+                       "}");
+        }
+        if (options.sendImmediately)
+            out.append(holdCommand(std::max<std::int32_t>(page.pause, 0)));
+    }
+    out.append("{E}");
+    return out;
+}
+
 } // namespace signtext
