@@ -1,0 +1,278 @@
+// signsim: the virtual sign. Serves the sign's packet protocol, sign text streams and the
+// poll over TCP and/or a pseudo-terminal, on a folder that stands in for the sign's disk.
+#include "common/platform/clock.h"
+#include "signsim/ptylink.h"
+#include "signsim/signcore.h"
+#include "signsim/signsession.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalFd[2] = {-1, -1};
+
+void onSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFd[0], &b, 1);
+}
+
+const char* kUsage =
+    "Usage: signsim [--tcp HOST:PORT] [--pty [LINK]] --disk DIR [--id N] [--free BYTES]\n"
+    "               [--modem] [--fault KIND] [--log FILE]\n"
+    "\n"
+    "  --tcp HOST:PORT  listen for PC programs (default 127.0.0.1:3001; port 0 = any free)\n"
+    "  --pty [LINK]     open a pseudo-terminal as the sign's serial line; print its path\n"
+    "                   and, with LINK, make a symbolic link of that name to it\n"
+    "  --disk DIR       folder that holds the sign's files (created when missing)\n"
+    "  --id N           sign ID, 1 to 255 (default 1); packets for other IDs go unanswered\n"
+    "  --free BYTES     free disk space the sign reports before files are stored\n"
+    "                   (default 16777216)\n"
+    "  --modem          a modem answers AT commands until a dial connects\n"
+    "  --fault KIND     show a fault: %1\n"
+    "  --log FILE       append what the sign receives and does to FILE\n"
+    "\n"
+    "Runs until interrupted (SIGINT or SIGTERM).\n";
+
+struct Options {
+    QString tcpHost = QStringLiteral("127.0.0.1");
+    quint16 tcpPort = 3001;
+    bool tcp = false;
+    bool pty = false;
+    QString ptyLink;
+    QString logFile;
+    signsim::SignConfig sign;
+};
+
+// Parses the command line; returns an error text, empty when fine.
+QString parseOptions(const QStringList& args, Options* o, bool* help) {
+    bool haveDisk = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto value = [&](QString* out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            *help = true;
+            return QString();
+        } else if (a == QLatin1String("--tcp")) {
+            if (!value(&v))
+                return QStringLiteral("--tcp needs HOST:PORT");
+            const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
+            bool ok = colon >= 0;
+            const uint port = ok ? v.mid(colon + 1).toUInt(&ok) : 0;
+            if (!ok || port > 65535 || colon == 0)
+                return QStringLiteral("--tcp needs HOST:PORT, not \"%1\"").arg(v);
+            o->tcp = true;
+            o->tcpHost = v.left(colon);
+            o->tcpPort = quint16(port);
+        } else if (a == QLatin1String("--pty")) {
+            o->pty = true;
+            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+                o->ptyLink = args[++i];
+        } else if (a == QLatin1String("--disk")) {
+            if (!value(&v))
+                return QStringLiteral("--disk needs a folder");
+            o->sign.diskFolder = QDir(v).absolutePath();
+            haveDisk = true;
+        } else if (a == QLatin1String("--id")) {
+            bool ok = value(&v);
+            const uint id = ok ? v.toUInt(&ok) : 0;
+            if (!ok || id < 1 || id > 255)
+                return QStringLiteral("--id needs a number from 1 to 255");
+            o->sign.signId = std::uint8_t(id);
+        } else if (a == QLatin1String("--free")) {
+            bool ok = value(&v);
+            const qint64 n = ok ? v.toLongLong(&ok) : -1;
+            if (!ok || n < 0)
+                return QStringLiteral("--free needs a number of bytes");
+            o->sign.freeBytes = n;
+        } else if (a == QLatin1String("--modem")) {
+            o->sign.modem = true;
+        } else if (a == QLatin1String("--fault")) {
+            if (!value(&v))
+                return QStringLiteral("--fault needs one of %1").arg(signsim::faultNames());
+            const auto f = signsim::parseFault(v);
+            if (!f)
+                return QStringLiteral("unknown fault \"%1\"; one of %2")
+                    .arg(v, signsim::faultNames());
+            o->sign.fault = *f;
+        } else if (a == QLatin1String("--log")) {
+            if (!value(&v))
+                return QStringLiteral("--log needs a file");
+            o->logFile = v;
+        } else {
+            return QStringLiteral("unknown argument \"%1\"").arg(a);
+        }
+    }
+    if (!haveDisk)
+        return QStringLiteral("--disk DIR is required");
+    if (!o->pty)
+        o->tcp = true;
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("signsim"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    Options opt;
+    bool help = false;
+    const QString problem = parseOptions(app.arguments().mid(1), &opt, &help);
+    if (help) {
+        out << QString::fromLatin1(kUsage).arg(signsim::faultNames());
+        return 0;
+    }
+    if (!problem.isEmpty()) {
+        err << "signsim: " << problem << "\n"
+            << QString::fromLatin1(kUsage).arg(signsim::faultNames());
+        return 2;
+    }
+    if (!QDir().mkpath(opt.sign.diskFolder)) {
+        err << "signsim: cannot create the disk folder " << opt.sign.diskFolder << "\n";
+        return 1;
+    }
+
+    QFile logFile;
+    if (!opt.logFile.isEmpty()) {
+        logFile.setFileName(opt.logFile);
+        if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            err << "signsim: cannot open the log " << opt.logFile << ": " << logFile.errorString()
+                << "\n";
+            return 1;
+        }
+    }
+
+    platform::QtClock clock;
+    signsim::SignCore core(clock, opt.sign);
+    if (logFile.isOpen())
+        core.setEventSink([&logFile](const QString& line) {
+            logFile.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
+                           QLatin1Char(' ') + line + QLatin1Char('\n'))
+                              .toUtf8());
+            logFile.flush();
+        });
+
+    // SIGINT and SIGTERM end the event loop through a self-pipe, so the sign closes cleanly.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0) {
+        err << "signsim: cannot set up signal handling\n";
+        return 1;
+    }
+    QSocketNotifier sigNotifier(g_signalFd[1], QSocketNotifier::Read);
+    QObject::connect(&sigNotifier, &QSocketNotifier::activated, &app, [] {
+        char b;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalFd[1], &b, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QTcpServer server;
+    if (opt.tcp) {
+        QHostAddress host;
+        if (opt.tcpHost == QLatin1String("localhost"))
+            host = QHostAddress::LocalHost;
+        else if (!host.setAddress(opt.tcpHost)) {
+            err << "signsim: not an IP address: " << opt.tcpHost << "\n";
+            return 2;
+        }
+        if (!server.listen(host, opt.tcpPort)) {
+            err << "signsim: cannot listen on " << opt.tcpHost << ":" << opt.tcpPort << ": "
+                << server.errorString() << "\n";
+            return 1;
+        }
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &core] {
+            while (QTcpSocket* sock = server.nextPendingConnection()) {
+                QPointer<QTcpSocket> guard(sock);
+                auto* session = new signsim::SignSession(
+                    core,
+                    [guard](const QByteArray& b) {
+                        if (guard)
+                            guard->write(b);
+                    },
+                    [guard] {
+                        if (guard)
+                            guard->abort();
+                    });
+                core.note(
+                    QStringLiteral("TCP connection from %1").arg(sock->peerAddress().toString()));
+                QObject::connect(sock, &QTcpSocket::readyRead, sock,
+                                 [sock, session] { session->receive(sock->readAll()); });
+                QObject::connect(sock, &QTcpSocket::disconnected, sock, [sock, session, &core] {
+                    core.note(QStringLiteral("TCP connection closed"));
+                    delete session;
+                    sock->deleteLater();
+                });
+            }
+        });
+        out << "signsim: listening on " << server.serverAddress().toString() << ":"
+            << server.serverPort() << "\n";
+    }
+
+    signsim::PtyLink pty;
+    std::unique_ptr<signsim::SignSession> ptySession;
+    bool madeLink = false;
+    if (opt.pty) {
+        QString why;
+        if (!pty.open(&why)) {
+            err << "signsim: cannot open a pseudo-terminal: " << why << "\n";
+            return 1;
+        }
+        ptySession = std::make_unique<signsim::SignSession>(
+            core, [&pty](const QByteArray& b) { pty.write(b); });
+        pty.setReceiveHandler([&ptySession](const QByteArray& b) { ptySession->receive(b); });
+        if (!opt.ptyLink.isEmpty()) {
+            const QFileInfo existing(opt.ptyLink);
+            if (existing.isSymLink())
+                QFile::remove(opt.ptyLink);
+            if (QFileInfo::exists(opt.ptyLink) || QFileInfo(opt.ptyLink).isSymLink() ||
+                !QFile::link(pty.devicePath(), opt.ptyLink)) {
+                err << "signsim: cannot link " << opt.ptyLink << " to " << pty.devicePath() << "\n";
+                return 1;
+            }
+            madeLink = true;
+        }
+        out << "signsim: pty " << pty.devicePath();
+        if (madeLink)
+            out << " linked at " << opt.ptyLink;
+        out << "\n";
+    }
+    out << "signsim: sign " << opt.sign.signId << " on disk " << opt.sign.diskFolder << "\n";
+    out.flush();
+
+    const int rc = app.exec();
+
+    ptySession.reset();
+    if (madeLink)
+        QFile::remove(opt.ptyLink);
+    core.note(QStringLiteral("stopped"));
+    out << "signsim: stopped\n";
+    return rc;
+}
