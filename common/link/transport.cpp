@@ -3,6 +3,7 @@
 namespace signlink {
 
 MemoryTransport::~MemoryTransport() {
+    *m_alive = false;
     if (m_peer)
         m_peer->m_peer = nullptr;
 }
@@ -20,8 +21,18 @@ bool MemoryTransport::write(QByteArrayView bytes) {
     if (!m_open)
         return false;
     m_writes.emplace_back(bytes.toByteArray());
-    if (m_peer && (m_peer->m_open || !m_peerMustBeOpen))
+    if (!m_peer || (m_peerMustBeOpen && !m_peer->m_open))
+        return true;
+    if (!m_clock) {
         m_peer->deliver(bytes);
+        return true;
+    }
+    MemoryTransport* peer = m_peer;
+    std::weak_ptr<bool> peerAlive = peer->m_alive;
+    m_clock->callAfter(0, [peer, peerAlive, data = bytes.toByteArray()] {
+        if (auto alive = peerAlive.lock(); alive && *alive)
+            peer->deliver(data);
+    });
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "common/platform/clock.h"
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -88,15 +90,20 @@ public:
     void raiseError(const QString& text) { reportError(text); }
     // The other end, or nullptr for a lone end that only records.
     MemoryTransport* peer() const { return m_peer; }
-    // When false, writes still reach the peer even if the peer is not open (a sign is
-    // always listening).
+    // When true, writes reach the peer only while the peer is open; by default a peer
+    // always listens (a sign is always on the line).
     void setPeerMustBeOpen(bool on) { m_peerMustBeOpen = on; }
+    // Delivers written bytes to the peer from a clock callback (0 ms) instead of inside
+    // write(), as a real link would; nullptr = at once.
+    void setDeliveryClock(platform::Clock* clock) { m_clock = clock; }
 
     // Two connected ends.
     static std::pair<std::unique_ptr<MemoryTransport>, std::unique_ptr<MemoryTransport>> pair();
 
 private:
     MemoryTransport* m_peer = nullptr;
+    platform::Clock* m_clock = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_open = false;
     bool m_peerMustBeOpen = false;
     QString m_failOpen;
