@@ -34,7 +34,9 @@ unsigned rowBits(const PtnFontInfo& info, const std::uint8_t* glyph, int row) {
 
 } // namespace
 
-const PtnFontInfo& ptnFontInfo(int font) { return kFonts.at(static_cast<std::size_t>(font)); }
+const PtnFontInfo& ptnFontInfo(int font) {
+    return kFonts.at(static_cast<std::size_t>(font));
+}
 
 bool ptnPixel(const PtnFontInfo& info, const std::uint8_t* glyph, int column, int row) {
     if (column < 0 || column >= info.columns || row < 0 || row >= info.rows)
@@ -182,7 +184,8 @@ std::optional<int> DrawPtnString(PixelSink& layer, int signWidth, int signHeight
     if (pen.font >= kPtnFontCount)
         return x;
     for (char ch : text)
-        x = DrawPtnChar(layer, signWidth, signHeight, x, y, set, pen, static_cast<std::uint8_t>(ch));
+        x = DrawPtnChar(layer, signWidth, signHeight, x, y, set, pen,
+                        static_cast<std::uint8_t>(ch));
     return x;
 }
 

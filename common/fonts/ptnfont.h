@@ -16,9 +16,9 @@
 
 namespace fonts {
 
-constexpr int kPtnFontCount = 9;   // font indexes 0..8 draw; 9..12 are accepted and blank
-constexpr int kPtnFirstCode = 32;  // the first glyph of every PTN file is the space
-constexpr int kPtnLastCode = 180;  // codes outside 32..180 are drawn as a space
+constexpr int kPtnFontCount = 9;  // font indexes 0..8 draw; 9..12 are accepted and blank
+constexpr int kPtnFirstCode = 32; // the first glyph of every PTN file is the space
+constexpr int kPtnLastCode = 180; // codes outside 32..180 are drawn as a space
 constexpr int kPtnBlockBytes = 40544;
 
 // Layout of one PTN font and how the player and the multi-line editor use it.
@@ -66,9 +66,9 @@ enum class PtnLoadMode {
 };
 
 struct PtnLoadResult {
-    bool ok = true;          // every font loaded
-    QStringList missing;     // file names that could not be loaded whole
-    QStringList messages;    // texts for the operator, in the program's own words
+    bool ok = true;       // every font loaded
+    QStringList missing;  // file names that could not be loaded whole
+    QStringList messages; // texts for the operator, in the program's own words
 };
 
 // The nine glyph blocks (40544 bytes), one after another. Fonts not loaded are all zero and
@@ -108,7 +108,9 @@ struct PtnPen {
 int ptnAdvance(int font, PtnStyle style);
 
 // True for the font indexes a string may carry (0..12).
-inline bool ptnFontAccepted(int font) { return font >= 0 && font <= 12; }
+inline bool ptnFontAccepted(int font) {
+    return font >= 0 && font <= 12;
+}
 
 // DrawPtnChar: draws one character cell at (x, y). A cell whose position lies left of or
 // above 0, or right of signWidth / below signHeight, is not drawn; pixels outside the sink

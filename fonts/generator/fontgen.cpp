@@ -31,7 +31,9 @@ struct Bitmap {
         if (x >= 0 && y >= 0 && x < w && y < h)
             px[y * w + x] = v;
     }
-    bool empty() const { return std::none_of(px.begin(), px.end(), [](auto v) { return v; }); }
+    bool empty() const {
+        return std::none_of(px.begin(), px.end(), [](auto v) { return v; });
+    }
 };
 
 // A rendered source glyph: its bitmap and where its top-left lies relative to the pen's
@@ -57,8 +59,7 @@ public:
             if (m_face->available_sizes[i].height == pixelHeight)
                 best = i;
         if (best < 0 || FT_Select_Size(m_face, best)) {
-            std::fprintf(stderr, "fontgen: %s has no %d-pixel strike\n", path.c_str(),
-                         pixelHeight);
+            std::fprintf(stderr, "fontgen: %s has no %d-pixel strike\n", path.c_str(), pixelHeight);
             std::exit(1);
         }
         m_ascent = int(m_face->size->metrics.ascender >> 6);
@@ -395,26 +396,98 @@ int main(int argc, char** argv) {
     const Source* f12x24 = src("12x24.pcf.gz", 24);
     const Source* t24 = src("terminus", 24);
 
-    // Baselines: row 6 of the 8-row fonts, row 12 of the 16-row fonts, row 19 of the 24-row
-    // fonts, so that mixed fonts on one text line stand on common ground.
+    // Baselines: each source stands on the row that keeps its tallest glyphs inside the cell;
+    // the 16-row fonts share row 12 so that they mix on one text line.
     const std::vector<PtnSpec> ptn = {
-        {"CUR0507.PTN", "CUR0507A.PTN", 1, 8, 14, 5, 255, true, "5x7",
+        {"CUR0507.PTN",
+         "CUR0507A.PTN",
+         1,
+         8,
+         14,
+         5,
+         255,
+         true,
+         "5x7",
          {{f5x7, 0, 6, Effect::None}}},
-        {"CUR0707.PTN", "CUR0707A.PTN", 1, 8, 14, 7, 255, true, "7x8",
-         {{c7x8, 0, 6, Effect::None}, {f5x8, 1, 6, Effect::None}}},
-        {"XMI0816.PTN", "XMI0816A.PTN", 1, 16, 15, 8, 255, true, "8x16",
+        {"CUR0707.PTN",
+         "CUR0707A.PTN",
+         1,
+         8,
+         14,
+         7,
+         255,
+         true,
+         "7x8",
+         {{c7x8, 0, 7, Effect::None}, {f5x8, 1, 7, Effect::None}}},
+        {"XMI0816.PTN",
+         "XMI0816A.PTN",
+         1,
+         16,
+         15,
+         8,
+         255,
+         true,
+         "8x16",
          {{f8x16, 0, 13, Effect::None}, {t16, 0, 12, Effect::None}}},
-        {"XMB0816.PTN", "XMB0816A.PTN", 1, 16, 15, 8, 255, true, "8x16b",
+        {"XMB0816.PTN",
+         "XMB0816A.PTN",
+         1,
+         16,
+         15,
+         8,
+         255,
+         true,
+         "8x16b",
          {{cB8x16, 0, 12, Effect::None}, {t16, 0, 12, Effect::Bold}}},
-        {"PCB0816.PTN", "PCB0816A.PTN", 1, 16, 15, 8, 255, true, "8x16b",
+        {"PCB0816.PTN",
+         "PCB0816A.PTN",
+         1,
+         16,
+         15,
+         8,
+         255,
+         true,
+         "8x16b",
          {{t16, 0, 12, Effect::Bold}}},
-        {"VOR1016.PTN", "VOR1016A.PTN", 2, 16, 14, 10, 255, true, "10x16 misc-fixed",
+        {"VOR1016.PTN",
+         "VOR1016A.PTN",
+         2,
+         16,
+         14,
+         10,
+         255,
+         true,
+         "10x16 misc-fixed",
          {{f9x15, 0, 12, Effect::None}}},
-        {"CURI1216.PTN", "CURI1216A.PTN", 2, 16, 15, 12, 255, true, "11x16 italic",
+        {"CURI1216.PTN",
+         "CURI1216A.PTN",
+         2,
+         16,
+         15,
+         12,
+         255,
+         true,
+         "11x16 italic",
          {{f9x15B, 0, 12, Effect::Italic}, {f9x15, 0, 12, Effect::BoldItalic}}},
-        {"PCI1624.PTN", nullptr, 2, 24, 15, 16, 256, false, "16x24 italic misc",
-         {{f12x24, 1, 20, Effect::Italic}, {t24, 1, 19, Effect::Italic}}},
-        {"PCB1624.PTN", nullptr, 2, 24, 15, 16, 256, false, "16x24 bold terminus",
+        {"PCI1624.PTN",
+         nullptr,
+         2,
+         24,
+         15,
+         16,
+         256,
+         false,
+         "16x24 italic misc",
+         {{f12x24, 1, 22, Effect::Italic}, {t24, 1, 19, Effect::Italic}}},
+        {"PCB1624.PTN",
+         nullptr,
+         2,
+         24,
+         15,
+         16,
+         256,
+         false,
+         "16x24 bold terminus",
          {{t24, 1, 19, Effect::Bold}}},
     };
     for (const PtnSpec& s : ptn) {
@@ -432,8 +505,11 @@ int main(int argc, char** argv) {
         {"PROP08.FNT", 8, "8px misc-fixed 5x8", {{f5x8, 0, 7, Effect::None}}, 3},
         {"PROP10.FNT", 10, "10px misc-fixed 6x10", {{f6x10, 0, 8, Effect::None}}, 3},
         {"PROP13.FNT", 13, "13px misc-fixed 7x13", {{f7x13, 0, 11, Effect::None}}, 4},
-        {"PROPB13.FNT", 13, "13px misc-fixed 7x13B",
-         {{f7x13B, 0, 11, Effect::None}, {f7x13, 0, 11, Effect::Bold}}, 4},
+        {"PROPB13.FNT",
+         13,
+         "13px misc-fixed 7x13B",
+         {{f7x13B, 0, 11, Effect::None}, {f7x13, 0, 11, Effect::Bold}},
+         4},
         {"PROP15.FNT", 15, "15px misc-fixed 9x15", {{f9x15, 0, 12, Effect::None}}, 4},
         {"PROP20.FNT", 20, "20px misc-fixed 10x20", {{f10x20, 0, 16, Effect::None}}, 5},
         {"PROP24.FNT", 24, "24px terminus 12x24", {{t24, 0, 19, Effect::None}}, 6},

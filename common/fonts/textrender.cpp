@@ -1,0 +1,193 @@
+#include "common/fonts/textrender.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace fonts {
+
+namespace {
+
+constexpr QRgb kFrameColour = 0xFFFFFFFF;
+constexpr int kEmptyTextSide = 10;
+// 96 pixels per inch, as the editors' screens measure points.
+constexpr int kDotsPerMeter = 3780;
+
+void drawFrame(QImage& image) {
+    if (image.isNull())
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    for (int x = 0; x < w; ++x) {
+        image.setPixel(x, 0, kFrameColour);
+        image.setPixel(x, h - 1, kFrameColour);
+    }
+    for (int y = 0; y < h; ++y) {
+        image.setPixel(0, y, kFrameColour);
+        image.setPixel(w - 1, y, kFrameColour);
+    }
+}
+
+QImage filledImage(int w, int h, QRgb back) {
+    QImage image(w, h, QImage::Format_RGB32);
+    if (!image.isNull()) {
+        image.fill(back);
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+    }
+    return image;
+}
+
+QFont systemFont(const QString& family, int pointSize) {
+    QFont font(family);
+    font.setPointSize(std::max(1, pointSize));
+    // Sign pixels are on or off; smoothing would smear the text into mixed colours.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+} // namespace
+
+bool isVorFontName(const QString& fontName) {
+    return fontName.contains(QLatin1String(".FNT"), Qt::CaseInsensitive);
+}
+
+TextPicture RenderVorText(const QString& fontFile, const QByteArray& content, QRgb back, QRgb text,
+                          const VorMargins& margins, bool selectionFrame) {
+    TextPicture result;
+    if (content.isEmpty()) {
+        result.image = filledImage(kEmptyTextSide, kEmptyTextSide, back);
+        if (selectionFrame)
+            drawFrame(result.image);
+        return result;
+    }
+
+    const std::optional<VorFont> font = VorFont::load(fontFile);
+    struct Cell {
+        std::optional<VorGlyph> glyph;
+        QSize size;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(std::size_t(content.size()));
+    QSize previous(0, 0);
+    int width = 0;
+    int height = 0;
+    for (char ch : content) {
+        Cell cell;
+        if (font)
+            cell.glyph = font->glyph(static_cast<std::uint8_t>(ch));
+        if (cell.glyph) {
+            const QSize s = cell.glyph->cellSize(margins);
+            cell.size = QSize(std::max(0, s.width()), std::max(0, s.height()));
+        } else {
+            // An unreadable glyph keeps the size of the one before and stays background.
+            cell.size = previous;
+            result.fontRead = false;
+        }
+        previous = cell.size;
+        width += cell.size.width();
+        height = std::max(height, cell.size.height());
+        cells.push_back(std::move(cell));
+    }
+
+    result.image = filledImage(width, height, back);
+    if (result.image.isNull())
+        return result;
+    ImageSink sink(result.image);
+    int x = 0;
+    for (const Cell& cell : cells) {
+        if (cell.glyph)
+            drawVorCell(sink, x, 0, *cell.glyph, margins, text, back);
+        x += cell.size.width();
+    }
+    if (selectionFrame)
+        drawFrame(result.image);
+    return result;
+}
+
+TextPicture RenderWindowsText(const QString& family, int pointSize, const QString& content,
+                              QRgb back, QRgb text, bool selectionFrame) {
+    TextPicture result;
+    const QFont font = systemFont(family, pointSize);
+    if (content.isEmpty()) {
+        const int side = std::max(1, pointSize);
+        result.image = filledImage(side, side, back);
+    } else {
+        const QImage probe = filledImage(1, 1, back);
+        const QFontMetrics metrics(font, &probe);
+        result.image = filledImage(std::max(1, metrics.horizontalAdvance(content)),
+                                   std::max(1, metrics.height()), back);
+        QPainter painter(&result.image);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgb(text));
+        painter.setBackground(QColor::fromRgb(back));
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.drawText(QRect(QPoint(0, 0), result.image.size()), Qt::AlignLeft | Qt::AlignTop,
+                         content);
+    }
+    if (selectionFrame)
+        drawFrame(result.image);
+    return result;
+}
+
+QStringList vorFontFileNames(const QString& folder) {
+    QStringList names;
+    // Font files may be spelled in any case; the list shows them as the editors always did.
+    const QStringList found =
+        QDir(folder).entryList({QStringLiteral("*.FNT")}, QDir::Files | QDir::Readable);
+    for (const QString& name : found)
+        names << name.toUpper();
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+QStringList editorFontList(const QString& folder, bool windowsFonts) {
+    QStringList list = vorFontFileNames(folder);
+    if (windowsFonts)
+        list << QFontDatabase::families();
+    return list;
+}
+
+QStringList scalableFontSizes(SizeListOwner owner) {
+    QStringList sizes{QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07")};
+    sizes << QStringList{QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("10"),
+                         QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"),
+                         QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
+                         QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
+                         QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"),
+                         QStringLiteral("66"), QStringLiteral("72")};
+    if (owner == SizeListOwner::GraphicsEditor)
+        sizes.remove(0, 3);
+    return sizes;
+}
+
+QStringList fontSizeList(const QString& fontName, SizeListOwner owner) {
+    if (isVorFontName(fontName))
+        return {};
+    if (QFontDatabase::isSmoothlyScalable(fontName))
+        return scalableFontSizes(owner);
+    QStringList sizes;
+    for (int points : QFontDatabase::pointSizes(fontName)) {
+        const QString entry = QString::asprintf("%.2d", points);
+        if (!sizes.contains(entry))
+            sizes << entry;
+    }
+    // A family that enumerates no sizes counts as scalable.
+    return sizes.isEmpty() ? scalableFontSizes(owner) : sizes;
+}
+
+QString chooseFontSize(const QStringList& sizes, const QString& last) {
+    if (!last.isEmpty() && sizes.contains(last))
+        return last;
+    if (sizes.contains(QLatin1String("08")))
+        return QStringLiteral("08");
+    return sizes.isEmpty() ? QString() : sizes.first();
+}
+
+} // namespace fonts

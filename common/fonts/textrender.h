@@ -1,0 +1,56 @@
+#pragma once
+// The editors' text objects: one line of text drawn into a picture with a VOR font or a
+// system font, and the font and size lists the editors offer.
+#include "common/fonts/vorfont.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace fonts {
+
+// Text shown by the graphics editor when a VOR font cannot be read while painting.
+inline constexpr char kTftFontError[] = "Error occurs when accessing the TFT font.";
+
+// A rendered text object. fontRead is false when some character's glyph could not be read
+// (its cell stayed background); the picture is still as complete as the font allows.
+struct TextPicture {
+    QImage image; // Format_RGB32
+    bool fontRead = true;
+};
+
+// True when a text object's font name names a VOR font (it contains ".FNT").
+bool isVorFontName(const QString& fontName);
+
+// RenderVorText: content (single-byte Windows-1252 codes) in the VOR font of fontFile,
+// glyph cells of (L + w + R) x (T + h + B) side by side, with a 1-pixel white frame along
+// the edge when selectionFrame. Empty content gives a 10 x 10 block of back.
+TextPicture RenderVorText(const QString& fontFile, const QByteArray& content, QRgb back, QRgb text,
+                          const VorMargins& margins, bool selectionFrame);
+
+// RenderWindowsText: content in a system font family at pointSize points, the picture as
+// large as the text's extent (an empty text: a square of pointSize pixels). Needs a
+// QGuiApplication.
+TextPicture RenderWindowsText(const QString& family, int pointSize, const QString& content,
+                              QRgb back, QRgb text, bool selectionFrame);
+
+// Which editor asks: the message editor's fixed size list starts at "05", the graphics
+// editor's at "08".
+enum class SizeListOwner { MessageEditor, GraphicsEditor };
+
+// Names of the "*.FNT" files in folder, upper case, sorted.
+QStringList vorFontFileNames(const QString& folder);
+// The editors' font list: the VOR font files, then (when windowsFonts) the system's font
+// families. Needs a QGuiApplication when windowsFonts.
+QStringList editorFontList(const QString& folder, bool windowsFonts);
+// The fixed size list offered for scalable families.
+QStringList scalableFontSizes(SizeListOwner owner);
+// The size list for a font name: empty for a VOR font; a raster family's own point sizes
+// ("%.2d", each once); the fixed list for a scalable family.
+QStringList fontSizeList(const QString& fontName, SizeListOwner owner);
+// The size to select after the list was refilled: last when present, else "08", else the
+// first entry (empty for an empty list).
+QString chooseFontSize(const QStringList& sizes, const QString& last);
+
+} // namespace fonts
