@@ -1,0 +1,89 @@
+#pragma once
+// "Transmission": the transfer window. Each sign action stores an operation here and shows
+// the window modally; the engine opens the link, exchanges packets, reports the result and
+// the window closes itself.
+#include <QDialog>
+
+#include "common/link/transferengine.h"
+#include "common/settings/transini.h"
+#include "trans/transenv.h"
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TDateForm;
+class TLogForm;
+
+using CommOp = signlink::Operation;
+
+class TCommForm : public QDialog, public signlink::TransferHost {
+    Q_OBJECT
+public:
+    TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm& dateForm,
+              TLogForm& logForm, QWidget* parent = nullptr);
+    ~TCommForm() override;
+
+    // Runs one operation to its end and returns its result code. text is the local path
+    // (send, insert play) or the sign's name.ext (get, delete); remoteName the name on the
+    // sign when it is not the path's last part.
+    int run(CommOp op, const QString& text = QString(), const QString& remoteName = QString(),
+            std::optional<std::uint8_t> dimLevel = std::nullopt);
+    signlink::Result lastResult() const { return m_result; }
+
+    // The serial port's name and speed for the next operations (the Setup's step 5).
+    void configurePort(const QString& portName, int baudRate);
+    // Opens the serial port and closes it again; the component's message when it cannot.
+    QString probePort();
+    // Closes the serial port (program end).
+    void closePort();
+    // The serial link, opened on demand (modem dialling, the held modem line).
+    signlink::Transport* serialLink();
+    // The modem holds the line: operations run over the open port and leave it open.
+    void setModemOnLine(bool on) { m_modemOnLine = on; }
+    bool modemOnLine() const { return m_modemOnLine; }
+    // Received files go here (the program folder unless a Get runs).
+    void setReceiveFolder(const QString& folder) { m_receiveFolder = folder; }
+    // A transport to the Setup dialog's own port for the baud-rate acquisition.
+    std::unique_ptr<signlink::Transport> makeSerialLink(const QString& portName, int baud);
+
+    QLabel* lbCommWork;
+    QProgressBar* Gauge;
+    QPushButton* btCancel;
+
+    // TransferHost.
+    void showStatus(const QString& text) override;
+    void setGauge(int percent) override;
+    void setCancelEnabled(bool enabled) override;
+    void showMessage(const QString& text, const QString& caption) override;
+    bool askQuestion(const QString& text, const QString& caption) override;
+    std::optional<signlink::DateTimeEntry> askDateTime(signlink::DateTimeGroup group) override;
+    void openPlayLog() override;
+    void clearPlayLog() override;
+    void appendPlayLogLines(const QStringList& lines) override;
+    void setPlayLogState(const QString& text) override;
+    void finished(signlink::Result result) override;
+
+protected:
+    void reject() override;
+
+private:
+    void btCancelClick();
+
+    TransEnv& m_env;
+    settings::TransSettings& m_set;
+    TDateForm& m_dateForm;
+    TLogForm& m_logForm;
+    signlink::TransferEngine m_engine;
+    std::unique_ptr<signlink::Transport> m_serial;
+    std::unique_ptr<signlink::Transport> m_tcp;
+    QString m_portName;
+    int m_portBaud = 9600;
+    QString m_receiveFolder;
+    bool m_modemOnLine = false;
+    bool m_done = false;
+    bool m_modal = false;
+    signlink::Result m_result = signlink::Result::None;
+};
