@@ -70,10 +70,9 @@ TransSettings TransIni::load(const QString& programFolder, bool writeBackFormats
 
 FormatCodes TransIni::formatCodes() const {
     FormatCodes c;
-    c.date = m_ini.readString(kSystem, QStringLiteral("Date Format"),
-                              QLatin1String(datetimeformat::kDefaultDateCode));
-    c.time = m_ini.readString(kSystem, QStringLiteral("Time Format"),
-                              QLatin1String(datetimeformat::kDefaultTimeCode));
+    // A missing code has no marker either, so a new file gets both defaults written.
+    c.date = m_ini.readString(kSystem, QStringLiteral("Date Format"));
+    c.time = m_ini.readString(kSystem, QStringLiteral("Time Format"));
     c.replaced = datetimeformat::applyVersionMark(c.date, c.time);
     return c;
 }

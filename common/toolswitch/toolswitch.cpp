@@ -1,0 +1,213 @@
+#include "common/toolswitch/toolswitch.h"
+
+#include "common/platform/instance.h"
+#include "common/platform/paths.h"
+#include "common/platform/process.h"
+#include "common/settings/inifile.h"
+#include "common/settings/transini.h"
+
+#include <QFileInfo>
+
+namespace toolswitch {
+
+namespace {
+
+struct MenuRow {
+    const char* caption;
+    const char* command;
+    Program program;
+};
+
+const MenuRow kMenu[] = {
+    {"Graphics Editor", nullptr, Program::Pixlet},
+    {"Message Editor", "Framix.exe", Program::Framix},
+    {"Multi-line Editor", "Linex.exe", Program::Linex},
+    {"Score Editor", "Tallo.exe", Program::Tallo},
+    {"Sequence/Scheduler", "Cuedeck.exe", Program::Cuedeck},
+    {"Sign Maintenance", "Mendo.exe", Program::Mendo},
+    {"Sign Communication", "Trans.exe", Program::Trans},
+};
+
+QString executableOf(Program p) {
+    switch (p) {
+    case Program::Trans:
+        return QStringLiteral("Trans.exe");
+    case Program::Tallo:
+        return QStringLiteral("Tallo.exe");
+    case Program::Linex:
+        return QStringLiteral("Linex.exe");
+    case Program::Framix:
+        return QStringLiteral("Framix.exe");
+    case Program::Cuedeck:
+        return QStringLiteral("Cuedeck.exe");
+    case Program::Gatex:
+        return QStringLiteral("Gatex.exe");
+    case Program::Mendo:
+        return QStringLiteral("Mendo.exe");
+    case Program::Reelo:
+        return QStringLiteral("Reelo.exe");
+    case Program::Pixlet:
+        return QStringLiteral("Pixlet.exe");
+    }
+    return QString();
+}
+
+// The second family's buffer holds 255 characters and the terminating NUL.
+constexpr int kSecondFamilyBuffer = 256;
+
+} // namespace
+
+Family familyOf(Program program) {
+    switch (program) {
+    case Program::Trans:
+    case Program::Tallo:
+    case Program::Gatex:
+        return Family::Second;
+    default:
+        return Family::First;
+    }
+}
+
+bool hasToolsMenu(Program program) {
+    switch (program) {
+    case Program::Pixlet:
+    case Program::Mendo:
+    case Program::Reelo:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString toolsMenuCaption(Program program) {
+    return program == Program::Gatex ? QStringLiteral("Tools") : QStringLiteral("&Tools");
+}
+
+QList<ToolEntry> toolsMenu(Program owner, const QString& graphicsEditorPath) {
+    QList<ToolEntry> out;
+    int key = 1;
+    for (const MenuRow& row : kMenu) {
+        const QString command = row.command ? QString::fromLatin1(row.command) : graphicsEditorPath;
+        out.append({QString::fromLatin1(row.caption), key++, command,
+                    owner == Program::Gatex || row.program != owner});
+    }
+    return out;
+}
+
+QString titleFromExecutable(const QString& fileName) {
+    QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString applicationTitle(Program program, const QString& executableName) {
+    switch (program) {
+    case Program::Trans:
+        return QStringLiteral("TRANS");
+    case Program::Tallo:
+        return QStringLiteral("Scorix");
+    case Program::Mendo:
+        return QStringLiteral("Mendo");
+    case Program::Gatex:
+        return QStringLiteral("Gatex");
+    case Program::Reelo:
+        return QStringLiteral("Reelo");
+    default:
+        return titleFromExecutable(executableName.isEmpty() ? executableOf(program)
+                                                            : executableName);
+    }
+}
+
+SwitchTitle switchTitle(const QString& command, Family family) {
+    SwitchTitle t;
+    if (family == Family::Second && command.toLocal8Bit().size() >= kSecondFamilyBuffer) {
+        t.ok = false;
+        t.error = QStringLiteral("The program path is too long (more than %1 characters):\n%2")
+                      .arg(kSecondFamilyBuffer - 1)
+                      .arg(command);
+        return t;
+    }
+    const qsizetype dot =
+        family == Family::First ? command.indexOf(u'.') : command.lastIndexOf(u'.');
+    t.title = dot < 0 ? command : command.left(dot);
+    return t;
+}
+
+SwitchOutcome switchToTool(const QString& command, Family family, const QString& callerFolder) {
+    SwitchOutcome out;
+    out.caption =
+        family == Family::Second ? QStringLiteral("Warning...") : QStringLiteral("Warning");
+    const SwitchTitle title = switchTitle(command, family);
+    if (!title.ok) {
+        out.kind = SwitchOutcome::Refused;
+        out.code = 0;
+        out.message = title.error;
+        return out;
+    }
+    if (!title.title.isEmpty() && platform::activateRunningInstance(title.title)) {
+        out.kind = SwitchOutcome::Activated;
+        return out;
+    }
+    const platform::StartResult r =
+        platform::startProgram(family == Family::First ? command : title.title, {}, callerFolder);
+    out.code = r.code;
+    if (r.ok()) {
+        out.kind = SwitchOutcome::Started;
+        return out;
+    }
+    out.kind = SwitchOutcome::Failed;
+    out.message = platform::startFailureMessage(r.code);
+    return out;
+}
+
+QString graphicsEditorPath(QString* error) {
+    settings::IniFile ini(platform::settingsFilePath(QStringLiteral("Trans.INI")));
+    const bool existed = ini.exists();
+    const QString path = ini.readString(QStringLiteral("Main Menu"), QStringLiteral("Program Path"),
+                                        QLatin1String(settings::kDefaultGraphicsEditor));
+    if (error)
+        error->clear();
+    if (!existed &&
+        ini.writeString(QStringLiteral("Main Menu"), QStringLiteral("Program Path"), path) !=
+            settings::WriteStatus::Ok &&
+        error)
+        *error = ini.lastError();
+    return path;
+}
+
+bool isSingleInstance(Program program) {
+    switch (program) {
+    case Program::Trans:
+    case Program::Tallo:
+    case Program::Mendo:
+    case Program::Gatex:
+    case Program::Reelo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+StartDecision singleInstanceStart(const QString& title, platform::InstanceChannel& channel) {
+    if (platform::activateRunningInstance(title))
+        return StartDecision::HandOver;
+    if (channel.listen(title))
+        return StartDecision::Run;
+    // Another copy took the title between the two steps: hand over to it.
+    platform::activateRunningInstance(title);
+    return StartDecision::HandOver;
+}
+
+StartDecision singleInstanceStart(Program program, platform::InstanceChannel& channel) {
+    return singleInstanceStart(applicationTitle(program), channel);
+}
+
+void announce(const QString& title, platform::InstanceChannel& channel) {
+    channel.listen(title);
+}
+
+} // namespace toolswitch

@@ -1,0 +1,220 @@
+#include "common/settings/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using settings::IniFile;
+using settings::WriteStatus;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kSample = "; settings written by hand\r\n"
+                           "[System]\r\n"
+                           "Com Port=COM2\r\n"
+                           "  Baud Rate  =  19200  \r\n"
+                           "Quoted=\"  spaced  \"\r\n"
+                           "Single='x'\r\n"
+                           "HalfQuote=\"abc\r\n"
+                           "Empty=\r\n"
+                           "Eq=a=b\r\n"
+                           "Dup=first\r\n"
+                           "dup=second\r\n"
+                           "\r\n"
+                           "[ Main Menu ]\r\n"
+                           "Program Path=C:\\Tools\\Pixlet.exe\n"
+                           "[SIGN 1]\r\n"
+                           "Name=Hall";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* def;
+    const char* expected;
+};
+
+} // namespace
+
+TEST(IniFileRead, FollowsProfileRules) {
+    const ReadCase cases[] = {
+        {"System", "Com Port", "x", "COM2"},
+        {"SYSTEM", "com port", "x", "COM2"},       // names without regard to case
+        {" System ", " Baud Rate ", "x", "19200"}, // blanks trimmed
+        {"System", "Quoted", "x", "  spaced  "},   // one pair of quotes removed
+        {"System", "Single", "x", "x"},            // single quotes too
+        {"System", "HalfQuote", "x", "\"abc"},     // unmatched quote kept
+        {"System", "Empty", "def", ""},            // present but empty: not the default
+        {"System", "Eq", "x", "a=b"},              // first "=" splits
+        {"System", "Dup", "x", "first"},           // first of duplicates wins
+        {"System", "Missing", "def", "def"},       // missing key
+        {"Nowhere", "Com Port", "def", "def"},     // missing section
+        {"main menu", "program path", "x", "C:\\Tools\\Pixlet.exe"}, // LF-only line end
+        {"SIGN 1", "Name", "x", "Hall"},                             // no final line end
+    };
+    for (const ReadCase& c : cases)
+        EXPECT_EQ(IniFile::lookup(kSample, c.section, c.key, c.def), QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+}
+
+TEST(IniFileRead, ValuesAreCutTo199Characters) {
+    const QString longValue(300, QLatin1Char('v'));
+    EXPECT_EQ(IniFile::lookup("[A]\r\nk=" + longValue.toLatin1() + "\r\n", "A", "k", {}).size(),
+              199);
+    // A quoted value too long for the buffer loses only its opening quote.
+    const QString quoted =
+        IniFile::lookup("[A]\r\nk=\"" + longValue.toLatin1() + "\"\r\n", "A", "k", {});
+    EXPECT_EQ(quoted, longValue.left(199));
+    // 199 characters in quotes fit exactly.
+    const QByteArray fits = "\"" + QByteArray(199, 'q') + "\"";
+    EXPECT_EQ(IniFile::lookup("[A]\r\nk=" + fits, "A", "k", {}), QString(199, QLatin1Char('q')));
+}
+
+TEST(IniFileRead, IntegersAsTheProfileReaderReadsThem) {
+    const std::pair<const char*, int> cases[] = {
+        {"42", 42},     {"  42", 42},      {"-7", -7},
+        {"+7", 7},      {"0x1A", 26},      {"0X1a", 26},
+        {"-0x10", -16}, {"0x", 0},         {"12abc", 12},
+        {"1 2", 1},     {"abc", 0},        {"-", 0},
+        {"019", 19},    {"3.9", 3},        {"0b101", 5},
+        {"0o17", 15},   {"4294967297", 1}, {"2147483648", -2147483647 - 1},
+        {"-1", -1},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(IniFile::parseProfileInt(QString::fromLatin1(text)), expected) << text;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("T.INI");
+    putFile(path, "[S]\r\nnum= 300 \r\nempty=\r\ntext=COM1\r\nt=1\r\nf=0\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInt("S", "num", 5), 300);
+    EXPECT_EQ(ini.readInt("S", "empty", 5), 5); // an empty value gives the default
+    EXPECT_EQ(ini.readInt("S", "text", 5), 0);
+    EXPECT_EQ(ini.readInt("S", "missing", 5), 5);
+    EXPECT_TRUE(ini.readBool("S", "t", false));
+    EXPECT_FALSE(ini.readBool("S", "f", true));
+    EXPECT_TRUE(ini.readBool("S", "missing", true));
+}
+
+TEST(IniFileWrite, ChangesOneLineInPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TRANS.INI");
+    putFile(path, kSample);
+    IniFile ini(path);
+
+    ASSERT_EQ(ini.writeString("system", "BAUD RATE", "9600"), WriteStatus::Ok);
+    QByteArray expected = kSample;
+    expected.replace("  Baud Rate  =  19200  \r\n", "  Baud Rate=9600\r\n");
+    EXPECT_EQ(fileBytes(path), expected);
+
+    // A new key goes after the section's last key, before the blank line.
+    ASSERT_EQ(ini.writeInt("System", "Location", 3), WriteStatus::Ok);
+    expected.replace("dup=second\r\n", "dup=second\r\nLocation=3\r\n");
+    EXPECT_EQ(fileBytes(path), expected);
+
+    // A section whose last line has no line end gets one before the new key.
+    ASSERT_EQ(ini.writeString("sign 1", "Sign ID", "44"), WriteStatus::Ok);
+    expected += "\r\nSign ID=44\r\n";
+    EXPECT_EQ(fileBytes(path), expected);
+
+    // A new section goes to the end.
+    ASSERT_EQ(ini.writeBool("Modem", "Check Dial Tone", false), WriteStatus::Ok);
+    expected += "\r\n[Modem]\r\nCheck Dial Tone=0\r\n";
+    EXPECT_EQ(fileBytes(path), expected);
+    EXPECT_EQ(ini.readInt("Modem", "Check Dial Tone", 1), 0);
+}
+
+TEST(IniFileWrite, CreatesFolderAndFileWithCrLf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new/sub/Framix.INI");
+    IniFile ini(path);
+    EXPECT_FALSE(ini.exists());
+    ASSERT_EQ(ini.writeString("System", "Sign Width", "100"), WriteStatus::Ok);
+    ASSERT_EQ(ini.writeString("System", "Sign Height", "50"), WriteStatus::Ok);
+    EXPECT_EQ(fileBytes(path), "[System]\r\nSign Width=100\r\nSign Height=50\r\n");
+    EXPECT_EQ(ini.sections(), QStringList{"System"});
+    EXPECT_EQ(ini.keys("SYSTEM"), (QStringList{"Sign Width", "Sign Height"}));
+}
+
+TEST(IniFileWrite, KeepsWindows1252Bytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("T.INI");
+    // 0xE9 is e-acute, 0x80 the euro sign, 0x81 has no character in the code page.
+    putFile(path, "[S]\r\nodd=\x81\x8d\r\nname=Caf\xe9 \x80\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("S", "name"), QString::fromUtf8("Caf\u00e9 \u20ac"));
+    EXPECT_EQ(ini.readString("S", "odd"), QString(QChar(0x81)) + QChar(0x8d));
+    ASSERT_EQ(ini.writeString("S", "new", QString::fromUtf8("M\u00fcller \u20ac \u4e2d")),
+              WriteStatus::Ok);
+    EXPECT_EQ(fileBytes(path),
+              "[S]\r\nodd=\x81\x8d\r\nname=Caf\xe9 \x80\r\nnew=M\xfcller \x80 ?\r\n");
+}
+
+TEST(IniFileWrite, ValueLineEndsCannotSplitTheLine) {
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("T.INI"));
+    ASSERT_EQ(ini.writeString("S", "k", "a\r\n[Evil]\r\nx=1"), WriteStatus::Ok);
+    EXPECT_EQ(ini.sections(), QStringList{"S"});
+    EXPECT_EQ(ini.readString("S", "k"), "a  [Evil]  x=1");
+}
+
+TEST(IniFileWrite, RemovesKeysAndSections) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("T.INI");
+    putFile(path, "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n[C]\r\nw=4\r\n");
+    IniFile ini(path);
+    ASSERT_EQ(ini.removeKey("a", "X"), WriteStatus::Ok);
+    ASSERT_EQ(ini.removeSection("b"), WriteStatus::Ok);
+    EXPECT_EQ(fileBytes(path), "[A]\r\ny=2\r\n[C]\r\nw=4\r\n");
+}
+
+TEST(IniFileBadInput, GivesDefaultsAndNeverFails) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("T.INI");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("S", "k", "d"), "d"); // no file at all
+
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919) & 0xff));
+    const QByteArray inputs[] = {
+        QByteArray(),                  // empty
+        binary,                        // binary
+        QByteArray("[S"),              // truncated in a header
+        QByteArray("[S]\r\nke"),       // truncated in a key name
+        QByteArray("\0\0[S]\0=\0", 9), // NUL bytes
+        QByteArray(2'000'000, 'x'),    // one very long line
+        QByteArray("]]][[[===\r\r\r\n\n"),
+    };
+    for (const QByteArray& in : inputs) {
+        putFile(path, in);
+        EXPECT_EQ(ini.readString("S", "k", "d"), "d");
+        EXPECT_EQ(ini.readInt("S", "k", 7), 7);
+        // A write still lands, and every byte that was there stays.
+        ASSERT_EQ(ini.writeString("Other", "k", "v"), WriteStatus::Ok);
+        EXPECT_TRUE(fileBytes(path).startsWith(in));
+        EXPECT_EQ(ini.readString("Other", "k"), "v") << in.left(40).toHex().toStdString();
+    }
+}
+
+TEST(IniFileWrite, UnwritableFolderGivesClearError) {
+    QTemporaryDir dir;
+    putFile(dir.filePath("plainfile"), "x");
+    IniFile ini(dir.filePath("plainfile/sub/TRANS.INI"));
+    EXPECT_EQ(ini.writeString("S", "k", "v"), WriteStatus::FolderError);
+    EXPECT_TRUE(ini.lastError().contains("Cannot create the folder"))
+        << ini.lastError().toStdString();
+    EXPECT_EQ(ini.readString("S", "k", "d"), "d");
+}

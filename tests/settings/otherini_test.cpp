@@ -1,0 +1,111 @@
+#include "common/settings/framixini.h"
+#include "common/settings/linexini.h"
+#include "common/settings/mendoini.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace settings;
+
+TEST(FramixIni, SignSizeDefaultsDependOnProgram) {
+    QTemporaryDir dir;
+    FramixIni ini(dir.filePath("Framix.INI"));
+    const FramixSettings editor = ini.load(FramixUser::Framix);
+    EXPECT_EQ(editor.signWidth, 100);
+    EXPECT_EQ(editor.signHeight, 50);
+    EXPECT_EQ(editor.lastZoom, 2);
+    EXPECT_EQ(editor.tftR, 1);
+    EXPECT_EQ(editor.colors[15], 255);
+    const FramixSettings launcher = ini.load(FramixUser::Gatex);
+    EXPECT_EQ(launcher.signWidth, 128);
+    EXPECT_EQ(launcher.signHeight, 48);
+    EXPECT_EQ(ini.load(FramixUser::Tallo).signHeight, 48);
+    EXPECT_EQ(ini.load(FramixUser::Pixlet).signWidth, 100);
+
+    // Once the launcher writes a size, the editor starts with it.
+    ASSERT_EQ(ini.save(FramixUser::Gatex, launcher), WriteStatus::Ok);
+    EXPECT_EQ(ini.load(FramixUser::Framix).signWidth, 128);
+}
+
+TEST(FramixIni, EachProgramWritesOnlyItsKeys) {
+    QTemporaryDir dir;
+    FramixIni ini(dir.filePath("Framix.INI"));
+    FramixSettings s = ini.load(FramixUser::Cuedeck);
+    s.seqLastDir = "/media/seq";
+    s.schLastDir = "/media/sch";
+    ASSERT_EQ(ini.save(FramixUser::Cuedeck, s), WriteStatus::Ok);
+    EXPECT_EQ(ini.file().sections(), QStringList{"Directory"});
+    EXPECT_EQ(ini.file().keys("Directory"), (QStringList{"SEQ Last DIR", "SCH Last DIR"}));
+
+    s = ini.load(FramixUser::Framix);
+    s.lastZoom = 5;
+    ASSERT_EQ(ini.save(FramixUser::Framix, s), WriteStatus::Ok);
+    EXPECT_FALSE(ini.file().hasKey("Colors", "Kind"));
+    const FramixSettings r = ini.load(FramixUser::Framix);
+    EXPECT_EQ(r.lastZoom, 5);
+    EXPECT_EQ(r.seqLastDir, "/media/seq"); // Cuedeck's keys survive Framix's save
+
+    s.colors[0] = 3;
+    s.colorKind = 1;
+    ASSERT_EQ(ini.save(FramixUser::Pixlet, s), WriteStatus::Ok);
+    EXPECT_EQ(ini.file().readString("Colors", "Color 1"), "3");
+    EXPECT_EQ(ini.load(FramixUser::Pixlet).colorKind, 1);
+}
+
+TEST(FramixIni, NonNumbersKeepTheirDefaults) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Framix.INI"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[System]\r\nSign Width=wide\r\nSign Height=64\r\nLast Zoom=\r\n");
+    f.close();
+    FramixIni ini(f.fileName());
+    QString bad;
+    const FramixSettings s = ini.load(FramixUser::Framix, &bad);
+    EXPECT_EQ(s.signWidth, 100);
+    EXPECT_EQ(s.signHeight, 64);
+    EXPECT_EQ(s.lastZoom, 2);
+    EXPECT_EQ(bad, "System/Sign Width");
+}
+
+TEST(LinexIni, StartWritesDefaultsAndResetsSpeedAndCrc) {
+    QTemporaryDir dir;
+    LinexIni ini(dir.filePath("LINEX.INI"));
+    Tsysinfo info;
+    LinexSignTable table;
+    ASSERT_EQ(ini.loadAtStart(info, table), WriteStatus::Ok);
+    EXPECT_TRUE(ini.exists());
+    EXPECT_EQ(ini.file().sections().mid(0, 5),
+              (QStringList{"SYSTEM", "Send", "Screen", "Connection", "SIGN 1"}));
+    EXPECT_EQ(ini.file().readString("Screen", "Width"), "288");
+    EXPECT_EQ(ini.file().keys("SIGN 50"), (QStringList{"Name", "IP", "TEL"}));
+
+    ASSERT_EQ(ini.file().writeString("Send", "SPEED", "9"), WriteStatus::Ok);
+    ASSERT_EQ(ini.file().writeString("Connection", "CRC Check", "1"), WriteStatus::Ok);
+    ASSERT_EQ(ini.file().writeString("SIGN 1", "Name", "Hall"), WriteStatus::Ok);
+    ASSERT_EQ(ini.file().writeString("SIGN 3", "Name", "Roof"), WriteStatus::Ok);
+    ASSERT_EQ(ini.loadAtStart(info, table), WriteStatus::Ok);
+    EXPECT_EQ(info.speed, 6);
+    EXPECT_EQ(info.crcCheck, 0);
+    EXPECT_EQ(ini.file().readString("Send", "SPEED"), "6");
+    EXPECT_EQ(ini.file().readString("Connection", "CRC Check"), "0");
+    EXPECT_EQ(LinexIni::selectorNames(table), QStringList{"Hall"});
+    EXPECT_EQ(linexSpeeds()[size_t(info.speed)], 9600);
+}
+
+TEST(MendoIni, DefaultsAndRoundTrip) {
+    QTemporaryDir dir;
+    MendoIni ini(dir.filePath("MENDO.INI"));
+    MendoSettings s = ini.load("/opt/mendo");
+    EXPECT_EQ(s.comPort, "COM1");
+    EXPECT_EQ(s.signId, 1);
+    EXPECT_EQ(s.localPath, "/opt/mendo/");
+    s.comPort = "COM2";
+    s.signId = 9;
+    ASSERT_EQ(ini.save(s), WriteStatus::Ok);
+    const MendoSettings r = ini.load("/x");
+    EXPECT_EQ(r.comPort, "COM2");
+    EXPECT_EQ(r.signId, 9);
+    EXPECT_EQ(r.localPath, "/opt/mendo/");
+}
