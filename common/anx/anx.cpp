@@ -292,17 +292,11 @@ void writeAnbTexts(const ProfileAccess& anb, int n, const QList<TextObject>& tex
 
 namespace {
 
-IoResult writeWhole(const QString& path, const QByteArray& bytes) {
-    // Written beside the target and renamed over it, so a failed save leaves the old file.
-    QSaveFile f(path);
+// Opens a temporary file beside path and writes bytes into it; nothing is renamed yet.
+IoResult writePending(QSaveFile& f, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly))
         return {IoStatus::OpenFailed, f.errorString()};
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return {IoStatus::WriteFailed, why};
-    }
-    if (!f.commit())
+    if (f.write(bytes) != bytes.size())
         return {IoStatus::WriteFailed, f.errorString()};
     return {};
 }
@@ -313,10 +307,22 @@ IoResult saveAnx(const QString& path, const Message& message, const ProfileAcces
                  const std::function<void(int, int)>& progress) {
     const QByteArray anxBytes = encodeAnx(message);
     const QByteArray anaBytes = encodeAna(message);
-    if (IoResult r = writeWhole(path, anxBytes); !r.ok())
+    // Both files are written beside their targets and renamed over them only when both
+    // are complete, so a failed save leaves the user's files as they were.
+    QSaveFile anxFile(path);
+    QSaveFile anaFile(companionPath(path, QStringLiteral(".ANA")));
+    IoResult r = writePending(anxFile, anxBytes);
+    if (r.ok())
+        r = writePending(anaFile, anaBytes);
+    if (r.ok() && !anaFile.commit())
+        r = {IoStatus::WriteFailed, anaFile.errorString()};
+    if (r.ok() && !anxFile.commit())
+        r = {IoStatus::WriteFailed, anxFile.errorString()};
+    if (!r.ok()) {
+        anxFile.cancelWriting();
+        anaFile.cancelWriting();
         return r;
-    if (IoResult r = writeWhole(companionPath(path, QStringLiteral(".ANA")), anaBytes); !r.ok())
-        return r;
+    }
     const int total = static_cast<int>(std::min<qsizetype>(message.frames.size(), 65535));
     for (int n = 0; n < total; ++n) {
         if (anb)

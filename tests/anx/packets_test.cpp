@@ -1,0 +1,138 @@
+#include "common/anx/packets.h"
+#include "common/anx/rgb332.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes encode(const Bytes& picture) {
+    QByteArray out;
+    anx::encodePackets(picture.data(), picture.size(), out);
+    return Bytes(out.begin(), out.end());
+}
+
+Bytes repeat(std::size_t n, std::uint8_t v) {
+    return Bytes(n, v);
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct EncodeCase {
+    const char* name;
+    Bytes picture;
+    Bytes packets;
+};
+
+TEST(PacketEncoder, GivesTheExactBytes) {
+    Bytes alternating;
+    for (int i = 0; i < 300; ++i)
+        alternating.push_back(i % 2 ? 2 : 1);
+    const auto at = [&](int i) {
+        return alternating.begin() + i;
+    };
+    Bytes alternatingPackets = concat({{127},
+                                       Bytes(at(0), at(127)),
+                                       {127},
+                                       Bytes(at(127), at(254)),
+                                       {46},
+                                       Bytes(at(254), at(300))});
+    const EncodeCase cases[] = {
+        {"single byte", {9}, {1, 9}},
+        {"pair is a literal, not a repeat", {5, 5, 7}, {3, 5, 5, 7}},
+        {"pair at the end stays a repeat", {5, 5}, {0x82, 5}},
+        {"three equal ahead end the literal", {1, 2, 3, 3, 3}, {2, 1, 2, 0x83, 3}},
+        {"no look-ahead at the last byte", {1, 2, 2}, {3, 1, 2, 2}},
+        {"pair inside a literal stays literal", {1, 2, 2, 3}, {4, 1, 2, 2, 3}},
+        {"run of 128 splits at 127", repeat(128, 4), {0xFF, 4, 1, 4}},
+        {"run of 130", repeat(130, 4), {0xFF, 4, 0x83, 4}},
+        {"run then other byte", concat({repeat(3, 6), {8}}), {0x83, 6, 1, 8}},
+        {"alternating bytes", alternating, alternatingPackets},
+    };
+    for (const EncodeCase& c : cases)
+        EXPECT_EQ(encode(c.picture), c.packets) << c.name;
+}
+
+TEST(PacketEncoder, SolidPictureOf200x100) {
+    const Bytes packets = encode(repeat(200 * 100, 0xE0));
+    ASSERT_EQ(packets.size(), 316u);
+    for (std::size_t i = 0; i < 157 * 2; i += 2) {
+        EXPECT_EQ(packets[i], 0xFF);
+        EXPECT_EQ(packets[i + 1], 0xE0);
+    }
+    EXPECT_EQ(packets[314], 0x80 | 61);
+}
+
+TEST(PacketCodec, RoundTripsAcrossSizesAndContent) {
+    std::mt19937 rng(7);
+    for (std::size_t size : {1u, 2u, 3u, 126u, 127u, 128u, 129u, 254u, 255u, 256u, 4097u}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            Bytes pic(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                if (kind == 0)
+                    pic[i] = static_cast<std::uint8_t>(rng());
+                else if (kind == 1)
+                    pic[i] = static_cast<std::uint8_t>(rng() % 3); // many short runs
+                else
+                    pic[i] = static_cast<std::uint8_t>((i / 50) % 2 ? 0xFF : 0);
+            }
+            const Bytes packets = encode(pic);
+            for (std::size_t i = 0; i < packets.size();) {
+                const int n = packets[i] & 0x7F;
+                ASSERT_GE(n, 1);
+                i += (packets[i] & 0x80) ? 2 : 1 + n;
+            }
+            Bytes back(size, 0xAA);
+            EXPECT_EQ(anx::decodePackets(packets.data(), packets.size(), back.data(), size),
+                      static_cast<std::ptrdiff_t>(packets.size()));
+            EXPECT_EQ(back, pic) << "size " << size << " kind " << kind;
+        }
+    }
+}
+
+TEST(PacketDecoder, CutsAtThePictureEndAndReportsShortInput) {
+    Bytes out(5, 0xAA);
+    const Bytes longRepeat{0x8A, 7, 0x55};
+    EXPECT_EQ(anx::decodePackets(longRepeat.data(), longRepeat.size(), out.data(), 5), 2);
+    EXPECT_EQ(out, repeat(5, 7));
+
+    const Bytes longLiteral{6, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(anx::decodePackets(longLiteral.data(), longLiteral.size(), out.data(), 5), 7);
+    EXPECT_EQ(out, (Bytes{1, 2, 3, 4, 5}));
+
+    const Bytes shortInput{3, 1, 2};
+    EXPECT_EQ(anx::decodePackets(shortInput.data(), shortInput.size(), out.data(), 5), -1);
+    EXPECT_EQ(out, (Bytes{1, 2, 0, 0, 0}));
+
+    const Bytes zeroCounts{0, 0x80, 0};
+    EXPECT_EQ(anx::decodePackets(zeroCounts.data(), zeroCounts.size(), out.data(), 5), -1);
+}
+
+TEST(Rgb332, ConversionsOfWriterEditorAndPlayer) {
+    EXPECT_EQ(anx::toRgb332(255, 0, 0), 0xE0);
+    EXPECT_EQ(anx::toRgb332(0, 255, 0), 0x1C);
+    EXPECT_EQ(anx::toRgb332(0, 0, 255), 0x03);
+    EXPECT_EQ(anx::toRgb332(255, 255, 255), 0xFF);
+    EXPECT_EQ(anx::toRgb332(0x1F, 0x1F, 0x3F), 0x00);
+    EXPECT_EQ(anx::playerColour(0xFF), 0xFFFFFFFFu);
+    EXPECT_EQ(anx::playerColour(0xE0), 0xFFFF0000u);
+    EXPECT_EQ(anx::playerColour(0x00), 0xFF000000u);
+    EXPECT_EQ(anx::editorColour(0xFF), 0xFFE0E0C0u);
+    for (int c = 0; c < 256; ++c) {
+        const std::uint32_t e = anx::editorColour(static_cast<std::uint8_t>(c));
+        std::uint8_t back = 0;
+        anx::reduceToRgb332(&e, &back, 1);
+        EXPECT_EQ(back, c);
+    }
+}
+
+} // namespace
