@@ -155,6 +155,7 @@ SwitchOutcome switchToTool(const QString& command, Family family, const QString&
     const platform::StartResult r =
         platform::startProgram(family == Family::First ? command : title.title, {}, callerFolder);
     out.code = r.code;
+    out.pid = r.pid;
     if (r.ok()) {
         out.kind = SwitchOutcome::Started;
         return out;

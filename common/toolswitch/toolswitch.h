@@ -59,6 +59,7 @@ struct SwitchOutcome {
     int code = 33;   // the start code (0, 2, 3, 11 on failure)
     QString caption; // message box caption: "Warning..." (second family) or "Warning"
     QString message; // empty when there is nothing to show
+    qint64 pid = 0;  // the started process
     bool showsMessage() const { return !message.isEmpty(); }
 };
 
