@@ -59,6 +59,14 @@ bool isVorFontName(const QString& fontName) {
 
 TextPicture RenderVorText(const QString& fontFile, const QByteArray& content, QRgb back, QRgb text,
                           const VorMargins& margins, bool selectionFrame) {
+    // An empty text needs no font, so the file is not touched for it.
+    const std::optional<VorFont> font =
+        content.isEmpty() ? std::optional<VorFont>() : VorFont::load(fontFile);
+    return RenderVorText(font ? &*font : nullptr, content, back, text, margins, selectionFrame);
+}
+
+TextPicture RenderVorText(const VorFont* font, const QByteArray& content, QRgb back, QRgb text,
+                          const VorMargins& margins, bool selectionFrame) {
     TextPicture result;
     if (content.isEmpty()) {
         result.image = filledImage(kEmptyTextSide, kEmptyTextSide, back);
@@ -67,7 +75,6 @@ TextPicture RenderVorText(const QString& fontFile, const QByteArray& content, QR
         return result;
     }
 
-    const std::optional<VorFont> font = VorFont::load(fontFile);
     struct Cell {
         std::optional<VorGlyph> glyph;
         QSize size;

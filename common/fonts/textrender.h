@@ -28,6 +28,9 @@ bool isVorFontName(const QString& fontName);
 // the edge when selectionFrame. Empty content gives a 10 x 10 block of back.
 TextPicture RenderVorText(const QString& fontFile, const QByteArray& content, QRgb back, QRgb text,
                           const VorMargins& margins, bool selectionFrame);
+// The same with the font already read; nullptr stands for a file that could not be read.
+TextPicture RenderVorText(const VorFont* font, const QByteArray& content, QRgb back, QRgb text,
+                          const VorMargins& margins, bool selectionFrame);
 
 // RenderWindowsText: content in a system font family at pointSize points, the picture as
 // large as the text's extent (an empty text: a square of pointSize pixels). Needs a
