@@ -97,11 +97,10 @@ void SignSession::onPacketEvent(Receiver::Event ev, const Packet& p) {
         m_core.note(QStringLiteral("dropped an oversized packet"));
         return;
     }
-    if (p.raw.size() < 7 || p.signId() != m_core.config().signId)
-        return;
     if (ev == Receiver::Event::BadCheck) {
-        if (m_in && p.type() == signlink::TypeFileData && m_core.config().fault != Fault::Silent &&
-            !m_core.linkQuit()) {
+        // Nothing in a damaged packet can be trusted, its type and sign ID included; during
+        // a transfer to this sign it is taken for the block in flight.
+        if (m_in && m_core.config().fault != Fault::Silent && !m_core.linkQuit()) {
             m_core.note(QStringLiteral("damaged data block: asking for it again"));
             answer(signlink::TypeDataAnswer, signlink::StatusResend);
         } else {
@@ -109,6 +108,8 @@ void SignSession::onPacketEvent(Receiver::Event ev, const Packet& p) {
         }
         return;
     }
+    if (p.raw.size() < 7 || p.signId() != m_core.config().signId)
+        return;
     if (p.len() > maxLen) {
         m_core.note(QStringLiteral("dropped an oversized packet"));
         return;
