@@ -263,16 +263,17 @@ void TransferEngine::startCommTimer() {
     if (m_commTimerOn)
         return;
     m_commTimerOn = true;
-    const std::uint64_t gen = ++m_timerGen;
-    auto chain = std::make_shared<std::function<void()>>();
-    *chain = [this, gen, chain] {
+    scheduleCommTick(++m_timerGen);
+}
+
+void TransferEngine::scheduleCommTick(std::uint64_t gen) {
+    schedule(kTickMs, [this, gen] {
         if (!m_commTimerOn || gen != m_timerGen)
             return;
         commTick();
         if (m_commTimerOn && gen == m_timerGen && m_phase == Phase::Exchanging)
-            schedule(kTickMs, *chain);
-    };
-    schedule(kTickMs, *chain);
+            scheduleCommTick(gen);
+    });
 }
 
 void TransferEngine::stopCommTimer() {
@@ -291,16 +292,17 @@ void TransferEngine::commTick() {
 }
 
 void TransferEngine::startLogTimer() {
-    const std::uint64_t gen = ++m_logGen;
-    auto chain = std::make_shared<std::function<void()>>();
-    *chain = [this, gen, chain] {
+    scheduleLogTick(++m_logGen);
+}
+
+void TransferEngine::scheduleLogTick(std::uint64_t gen) {
+    schedule(kLogPollMs, [this, gen] {
         if (gen != m_logGen)
             return;
-        schedule(kLogPollMs, *chain);
+        scheduleLogTick(gen);
         m_host.setPlayLogState(QStringLiteral("Get Play Log"));
         requestPlayLog();
-    };
-    schedule(kLogPollMs, *chain);
+    });
 }
 
 void TransferEngine::stopLogTimer() {

@@ -196,7 +196,9 @@ private:
     void startCommTimer();
     void stopCommTimer();
     void commTick();
+    void scheduleCommTick(std::uint64_t gen);
     void startLogTimer();
+    void scheduleLogTick(std::uint64_t gen);
     void stopLogTimer();
     void startSendFile();
     void sendNextBlock();

@@ -9,11 +9,12 @@ MemoryTransport::~MemoryTransport() {
 }
 
 bool MemoryTransport::open() {
+    ++m_openCount;
     if (!m_failOpen.isEmpty()) {
         setErrorString(m_failOpen);
         return false;
     }
-    m_open = true;
+    m_open = !m_background;
     return true;
 }
 

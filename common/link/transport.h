@@ -84,6 +84,15 @@ public:
     void clearWrites() { m_writes.clear(); }
     // Lets open() fail with this text (empty = succeed).
     void failOpenWith(const QString& text) { m_failOpen = text; }
+    // Makes open() start a background connection (as TCP does) that completes only when
+    // completeConnect() is called.
+    void setConnectInBackground(bool on) { m_background = on; }
+    void completeConnect() {
+        m_open = true;
+        reportConnected();
+    }
+    // How often open() was called.
+    int openCount() const { return m_openCount; }
     // Hands bytes to this end's receive handler, as if the peer had sent them.
     void inject(QByteArrayView bytes) { deliver(bytes); }
     // Raises the error handler, as a socket error would.
@@ -106,6 +115,8 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_open = false;
     bool m_peerMustBeOpen = false;
+    bool m_background = false;
+    int m_openCount = 0;
     QString m_failOpen;
     std::vector<QByteArray> m_writes;
 };

@@ -1,0 +1,66 @@
+#include "common/link/serialtransport.h"
+
+#include "common/settings/transini.h"
+
+namespace signlink {
+
+SerialTransport::SerialTransport(QObject* parent) : QObject(parent) {
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialTransport::readAvailable);
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        // Open failures are reported by open(); later ones (device unplugged) here.
+        if (e == QSerialPort::NoError || e == QSerialPort::OpenError ||
+            e == QSerialPort::DeviceNotFoundError || e == QSerialPort::PermissionError ||
+            e == QSerialPort::TimeoutError || !m_port.isOpen())
+            return;
+        reportError(m_port.errorString());
+    });
+}
+
+SerialTransport::~SerialTransport() {
+    close();
+}
+
+QString SerialTransport::deviceName() const {
+    return settings::comPortDevice(m_portName);
+}
+
+bool SerialTransport::open() {
+    if (m_port.isOpen()) {
+        setErrorString(QStringLiteral("%1: the port is already open").arg(m_portName));
+        return false;
+    }
+    m_port.setPortName(deviceName());
+    m_port.setBaudRate(m_baud);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    // Output never waits for XON. (The probe port's XON/XOFF on input matters only when the
+    // PC's input buffer fills, which a few answer bytes never do.)
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        setErrorString(QStringLiteral("%1: %2").arg(m_portName, m_port.errorString()));
+        return false;
+    }
+    m_port.setDataTerminalReady(true);
+    m_port.setRequestToSend(true);
+    return true;
+}
+
+bool SerialTransport::write(QByteArrayView bytes) {
+    if (!m_port.isOpen())
+        return false;
+    return m_port.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+void SerialTransport::close() {
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void SerialTransport::readAvailable() {
+    const QByteArray chunk = m_port.readAll();
+    if (!chunk.isEmpty())
+        deliver(chunk);
+}
+
+} // namespace signlink

@@ -1,0 +1,50 @@
+#include "common/link/tcptransport.h"
+
+namespace signlink {
+
+TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
+    connect(&m_socket, &QTcpSocket::readyRead, this, &TcpTransport::readAvailable);
+    connect(&m_socket, &QTcpSocket::connected, this, [this] { reportConnected(); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError) { reportError(m_socket.errorString()); });
+}
+
+TcpTransport::~TcpTransport() {
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+bool TcpTransport::open() {
+    if (m_host.isEmpty()) {
+        setErrorString(QStringLiteral("No IP address is set"));
+        return false;
+    }
+    m_socket.abort();
+    m_socket.connectToHost(m_host, m_port);
+    return true;
+}
+
+bool TcpTransport::isOpen() const {
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+bool TcpTransport::write(QByteArrayView bytes) {
+    if (!isOpen())
+        return false;
+    return m_socket.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+void TcpTransport::close() {
+    // Closing is deliberate: no error report for the teardown itself.
+    const QSignalBlocker block(m_socket);
+    m_socket.abort();
+}
+
+void TcpTransport::readAvailable() {
+    // Everything waiting is read now, however much it is; the receiver needs only the order.
+    const QByteArray chunk = m_socket.readAll();
+    if (!chunk.isEmpty())
+        deliver(chunk);
+}
+
+} // namespace signlink

@@ -1,0 +1,39 @@
+#pragma once
+// The TCP link: a non-blocking QTcpSocket to the sign's network interface. open() starts
+// connecting and returns at once; the transfer engine's connect loop waits for the
+// connected handler. Received data are read completely at each read event, in order.
+#include "common/link/transport.h"
+
+#include <QObject>
+#include <QTcpSocket>
+
+namespace signlink {
+
+class TcpTransport : public QObject, public Transport {
+    Q_OBJECT
+public:
+    explicit TcpTransport(QObject* parent = nullptr);
+    ~TcpTransport() override;
+
+    // Host (the current IP address) and port (default 3001); take effect at the next open().
+    void setAddress(const QString& host, quint16 port) {
+        m_host = host;
+        m_port = port;
+    }
+    QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
+
+    bool open() override;
+    bool isOpen() const override;
+    bool write(QByteArrayView bytes) override;
+    void close() override;
+
+private:
+    void readAvailable();
+
+    QTcpSocket m_socket;
+    QString m_host;
+    quint16 m_port = 3001;
+};
+
+} // namespace signlink
