@@ -165,9 +165,11 @@ QString resolvePath(const QString& path, const QString& baseFolder) {
     if (path.isEmpty())
         return path;
     const bool absolute = path.startsWith(u'/') || path.startsWith(u'\\');
-    QString current = absolute
-                          ? QStringLiteral("/")
-                          : cleanAbsolute(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder);
+    if (!absolute) // the base folder is matched the same way
+        return resolvePath(
+            (baseFolder.isEmpty() ? QDir::currentPath() : cleanAbsolute(baseFolder)) +
+            QLatin1Char('/') + path);
+    QString current = QStringLiteral("/");
     const QStringList parts = splitPath(path);
     bool matching = true;
     for (const QString& part : parts) {

@@ -1,0 +1,141 @@
+#include "common/platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// Restores an environment variable at the end of a test.
+struct EnvGuard {
+    explicit EnvGuard(const char* n)
+        : name(n), had(qEnvironmentVariableIsSet(n)), old(qgetenv(n)) {}
+    ~EnvGuard() {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+    const char* name;
+    bool had;
+    QByteArray old;
+};
+
+} // namespace
+
+TEST(Folders, SettingsFolderOrder) {
+    EnvGuard win("SIGNSUITE_WINDIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+    QTemporaryDir dir;
+    qputenv("HOME", dir.filePath("home").toUtf8());
+    qunsetenv("SIGNSUITE_WINDIR");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(settingsFolder(), dir.filePath("home/.config/signsuite"));
+    qputenv("XDG_CONFIG_HOME", dir.filePath("xdg").toUtf8());
+    EXPECT_EQ(settingsFolder(), dir.filePath("xdg/signsuite"));
+    qputenv("SIGNSUITE_WINDIR", dir.filePath("win/").toUtf8());
+    EXPECT_EQ(settingsFolder(), dir.filePath("win"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("win"))); // created only when written
+    EXPECT_TRUE(ensureSettingsFolder());
+    EXPECT_TRUE(QFileInfo(dir.filePath("win")).isDir());
+
+    touch(dir.filePath("file"));
+    qputenv("SIGNSUITE_WINDIR", dir.filePath("file/sub").toUtf8());
+    QString error;
+    EXPECT_FALSE(ensureSettingsFolder(&error));
+    EXPECT_TRUE(error.contains("Cannot create the settings folder"));
+}
+
+TEST(Folders, ProgramFolderOverride) {
+    EnvGuard prog("SIGNSUITE_PROGDIR");
+    qputenv("SIGNSUITE_PROGDIR", "/opt/signs/bin");
+    EXPECT_EQ(programFolder(), "/opt/signs/bin");
+    qunsetenv("SIGNSUITE_PROGDIR");
+    EXPECT_TRUE(QFileInfo(programFolder()).isDir());
+    EXPECT_EQ(withTrailingSlash("/a/b"), "/a/b/");
+    EXPECT_EQ(withTrailingSlash("/a/b/"), "/a/b/");
+}
+
+TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    touch(root + "/Media/Shows/TRANS.INI");
+    touch(root + "/Media/Shows/Intro Clip.anx");
+    touch(root + "/Media/exact.bmp");
+    touch(root + "/Media/EXACT.BMP");
+
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/media/shows/trans.ini", "/Media/Shows/TRANS.INI"},
+        {"/MEDIA/SHOWS/Trans.INI", "/Media/Shows/TRANS.INI"},
+        {"\\media\\SHOWS\\intro clip.ANX", "/Media/Shows/Intro Clip.anx"},
+        {"/media/EXACT.BMP", "/Media/EXACT.BMP"}, // an exact match wins
+        {"/media/exact.bmp", "/Media/exact.bmp"},
+        {"/media/Exact.Bmp", "/Media/EXACT.BMP"},       // else the first in name order
+        {"/media/new/File.TXT", "/Media/new/File.TXT"}, // missing parts kept as written
+        {"/media/shows/../shows/trans.ini", "/Media/Shows/TRANS.INI"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolvePath(root + c.in), root + c.out) << c.in;
+    EXPECT_EQ(resolvePath("shows/trans.ini", root + "/MEDIA"), root + "/Media/Shows/TRANS.INI");
+    EXPECT_EQ(resolvePath(QString()), QString());
+}
+
+TEST(ShortNames, ValidNamesMapToThemselvesUpperCased) {
+    const std::pair<const char*, bool> cases[] = {
+        {"TRANS.INI", true},    {"run.seq", true},        {"A", true},
+        {"12345678.123", true}, {"123456789.TXT", false}, {"a.text", false},
+        {"two.dots.x", false},  {"has space.txt", false}, {"a+b.txt", false},
+        {".hidden", false},     {"name.", false},         {"", false},
+    };
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(isValid83(name), valid) << name;
+    EXPECT_EQ(shortName("/nonexistent", "run.seq"), "RUN.SEQ");
+}
+
+TEST(ShortNames, LongNamesAreNumberedWithinTheFolder) {
+    QTemporaryDir dir;
+    const QString f = dir.path();
+    touch(f + "/Program Files.txt");
+    touch(f + "/Programmable.txt");
+    touch(f + "/PROGRA~1.TXT"); // a real 8.3 name takes the first number
+    touch(f + "/Intro Clip.anx");
+    touch(f + "/My.Picture.jpeg");
+
+    EXPECT_EQ(shortName(f, "Program Files.txt"), "PROGRA~2.TXT");
+    EXPECT_EQ(shortName(f, "Programmable.txt"), "PROGRA~3.TXT");
+    EXPECT_EQ(shortName(f, "Intro Clip.anx"), "INTROC~1.ANX");
+    EXPECT_EQ(shortName(f, "My.Picture.jpeg"), "MYPICT~1.JPE");
+    // Deterministic: asking again gives the same names.
+    EXPECT_EQ(shortName(f, "Programmable.txt"), "PROGRA~3.TXT");
+
+    // Reverse lookup, with and without regard to case.
+    EXPECT_EQ(longName(f, "progra~3.txt"), "Programmable.txt");
+    EXPECT_EQ(longName(f, "INTROC~1.ANX"), "Intro Clip.anx");
+    EXPECT_EQ(longName(f, "intro clip.ANX"), "Intro Clip.anx");
+    EXPECT_EQ(longName(f, "NOSUCH~1.TXT"), QString());
+    EXPECT_EQ(resolvePath(f + "/introc~1.anx"), f + "/Intro Clip.anx");
+
+    touch(f + "/Long Folder Name/Clip Number One.bmp");
+    const QString sp = shortPath(f + "/long folder name/clip number one.bmp");
+    EXPECT_TRUE(sp.endsWith("/LONGFO~1/CLIPNU~1.BMP")) << sp.toStdString();
+    EXPECT_EQ(resolvePath(sp), f + "/Long Folder Name/Clip Number One.bmp");
+}
+
+TEST(ComPorts, NamesMapToDevices) {
+    EXPECT_EQ(comPortDevice("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(comPortDevice("com5"), "/dev/ttyS4");
+    EXPECT_EQ(comPortDevice("COM2", "/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(comPortDevice("/dev/pts/7"), "/dev/pts/7");
+}
