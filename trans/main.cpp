@@ -1,13 +1,55 @@
 #include "common/platform/clock.h"
+#include "common/platform/instance.h"
 #include "common/platform/paths.h"
 #include "common/settings/transini.h"
 #include "common/ui/prompter.h"
+#include "trans/core/firstrun.h"
 #include "trans/tmainform.h"
 
 #include <QApplication>
+#include <QTextStream>
+
+namespace {
+
+// "trans --seed-settings": prepares the first run (no window).
+int seedSettings() {
+    QTextStream err(stderr);
+    QString error;
+    if (!platform::ensureSettingsFolder(&error)) {
+        err << "trans: " << error << "\n";
+        return 1;
+    }
+    settings::TransIni ini;
+    if (ini.exists()) {
+        err << "trans: settings kept: " << ini.file().path() << "\n";
+        return 0;
+    }
+    const QString prog = platform::withTrailingSlash(platform::programFolder());
+    if (!trans::seedFirstRunSettings(ini, prog, &error)) {
+        err << "trans: cannot write the settings: " << error << "\n";
+        return 1;
+    }
+    err << "trans: settings prepared for the virtual sign: " << ini.file().path() << "\n";
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--seed-settings")) {
+            QCoreApplication core(argc, argv);
+            return seedSettings();
+        }
+
     QApplication app(argc, argv);
+    // One Trans at a time: a second start brings the first to the front and ends.
+    const QString title = QStringLiteral("TRANS");
+    if (platform::activateRunningInstance(title))
+        return 0;
+    platform::InstanceChannel channel;
+    channel.listen(title);
+
     platform::QtClock clock;
     TransEnv env;
     env.clock = &clock;
@@ -15,6 +57,12 @@ int main(int argc, char** argv) {
     env.programFolder = platform::withTrailingSlash(platform::programFolder());
     env.followCurrentFolder = true;
     TMainForm form(env);
+    QObject::connect(&channel, &platform::InstanceChannel::activationRequested, &form, [&form] {
+        if (form.isMinimized())
+            form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
     form.show();
     return app.exec();
 }

@@ -1,0 +1,315 @@
+#include "signfixture.h"
+
+#include "common/link/packet.h"
+#include "common/platform/paths.h"
+#include "trans/tcommform.h"
+#include "trans/tdateform.h"
+#include "trans/tdimform.h"
+#include "trans/tlogform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+using Kind = ui::ScriptedPrompter::Kind;
+
+struct Buttons {
+    bool insert, send, run;
+};
+Buttons localButtons(const TMainForm& f) {
+    return {f.btInsert->isEnabled(), f.btSend->isEnabled(), f.btRun->isEnabled()};
+}
+
+TEST_F(SignFixture, FirstStartWithoutSettingsUsesTheDefaults) {
+    TMainForm& f = createForm();
+    EXPECT_EQ(f.windowTitle(), "Sign Communication 4.3, 2002/11/04");
+    EXPECT_EQ(f.m_statusPanel->text(), "Com Port=COM1 , Baud Rate=9600 , Dir Mode=NORMAL");
+    EXPECT_EQ(f.cbLocation->count(), 0);
+    EXPECT_EQ(f.current().tcpPort, 3001);
+    EXPECT_EQ(f.current().signId, 1);
+    EXPECT_EQ(f.localFolder(), path("prog") + "/");
+    const Buttons b = localButtons(f);
+    EXPECT_FALSE(b.insert || b.send || b.run);
+    EXPECT_FALSE(f.sbDel->isEnabled() || f.sbGet->isEnabled());
+    EXPECT_TRUE(f.btDial->isEnabled());
+    EXPECT_FALSE(f.btHangUp->isEnabled());
+    EXPECT_FALSE(f.DelFile->isEnabled());
+    EXPECT_TRUE(f.lbFreeSpace->text().isEmpty());
+}
+
+TEST_F(SignFixture, StoredLocalFolderThatIsGoneFallsBackToTheProgramFolder) {
+    seedTcpSettings();
+    settings::TransIni ini(iniPath());
+    ASSERT_EQ(ini.file().writeString("System", "Local Path", path("gone") + "/"),
+              settings::WriteStatus::Ok);
+    EXPECT_EQ(createForm().localFolder(), path("prog") + "/");
+}
+
+TEST_F(SignFixture, FileSelectionEnablesTheLocalActions) {
+    seedTcpSettings();
+    for (const char* n : {"LOGO.BMP", "SHOW.SEQ", "NEWS.ANX", "DAY.SCH"})
+        writeFile(mediaFolder() + n, "x");
+    TMainForm& f = createForm();
+    ASSERT_EQ(f.FileListBox->count(), 4);
+
+    f.selectLocalFiles({"LOGO.BMP"});
+    EXPECT_TRUE(f.btInsert->isEnabled() && f.btSend->isEnabled() && !f.btRun->isEnabled());
+    EXPECT_TRUE(f.DelFile->isEnabled());
+    f.selectLocalFiles({"SHOW.SEQ"});
+    EXPECT_TRUE(!f.btInsert->isEnabled() && !f.btSend->isEnabled() && f.btRun->isEnabled());
+    f.selectLocalFiles({"SHOW.SEQ", "NEWS.ANX"});
+    EXPECT_TRUE(!f.btInsert->isEnabled() && f.btSend->isEnabled() && !f.btRun->isEnabled());
+
+    // Changing the filter switches everything off again.
+    f.FilterComboBox->setCurrentIndex(1);
+    emit f.FilterComboBox->activated(1);
+    EXPECT_EQ(f.FileListBox->count(), 1);
+    const Buttons b = localButtons(f);
+    EXPECT_FALSE(b.insert || b.send || b.run);
+    EXPECT_FALSE(f.ViewFile->isEnabled());
+}
+
+TEST_F(SignFixture, SendFileSkipsPlayListsAndListsTheSign) {
+    seedTcpSettings();
+    writeFile(mediaFolder() + "LOGO.BMP", QByteArray(5000, 'L'));
+    writeFile(mediaFolder() + "SHOW.SEQ", "x\r\n");
+    TMainForm& f = createForm();
+    f.selectLocalFiles({"LOGO.BMP", "SHOW.SEQ"});
+    f.btSendClick();
+
+    EXPECT_EQ(signFiles(), QStringList{"LOGO.BMP"});
+    EXPECT_EQ(signFile("LOGO.BMP"), QByteArray(5000, 'L'));
+    ASSERT_EQ(remoteLines().size(), 1);
+    EXPECT_TRUE(remoteLines()[0].startsWith("LOGO"));
+    EXPECT_TRUE(f.lbFreeSpace->text().startsWith("1 file(s)   "));
+    EXPECT_TRUE(f.lbFreeSpace->text().endsWith("bytes free"));
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('|').toStdString();
+}
+
+TEST_F(SignFixture, LongNamesArriveUnderTheirShortNames) {
+    seedTcpSettings();
+    writeFile(mediaFolder() + "Summer Greeting.anx", "S");
+    TMainForm& f = createForm();
+    f.selectLocalFiles({"Summer Greeting.anx"});
+    f.btSendClick();
+    const QString shortName = platform::shortName(path("media"), "Summer Greeting.anx").toUpper();
+    EXPECT_EQ(signFiles(), QStringList{shortName});
+}
+
+TEST_F(SignFixture, RunScheduleSendsItsFilesAndRunSch) {
+    seedTcpSettings();
+    QDir(m_tmp.path()).mkpath("data");
+    writeFile(path("data/news.anx"), "NEWS");
+    writeFile(path("data/xmas.bmp"), "XMAS");
+    writeFile(mediaFolder() + "day.sch", (path("data/news.anx") + ";08:00;17:30;2;;;\r\n" +
+                                          path("data/xmas.bmp") + ";00:00;23:59;6;;;2002/12/25\r\n")
+                                             .toUtf8());
+    TMainForm& f = createForm();
+    f.selectLocalFiles({"day.sch"});
+    ASSERT_TRUE(f.btRun->isEnabled());
+    f.btRunClick();
+
+    EXPECT_EQ(signFiles(), (QStringList{"NEWS.ANX", "RUN.SCH", "XMAS.BMP"}));
+    EXPECT_EQ(signFile("RUN.SCH"),
+              "NEWS.ANX;08:00;17:30;2;;;\r\nXMAS.BMP;00:00;23:59;6;;;2002/12/25\r\n");
+    EXPECT_EQ(signFile("XMAS.BMP"), "XMAS");
+    EXPECT_FALSE(QFile::exists(mediaFolder() + "RUN.SCH"));
+    EXPECT_EQ(remoteLines().size(), 3);
+}
+
+TEST_F(SignFixture, RunWithAMissingEntryReportsItAndGoesOn) {
+    seedTcpSettings();
+    writeFile(mediaFolder() + "LOGO.BMP", "L");
+    writeFile(mediaFolder() + "show.seq",
+              (path("media/gone.anx") + "\r\n" + path("media/LOGO.BMP") + "\r\n").toUtf8());
+    TMainForm& f = createForm();
+    f.selectLocalFiles({"show.seq"});
+    f.btRunClick();
+    EXPECT_EQ(m_prompter.messages(), QStringList{" File Not Found!!! "});
+    EXPECT_EQ(signFile("RUN.SEQ"), "\r\nLOGO.BMP\r\n");
+}
+
+TEST_F(SignFixture, ListingInNormalAndDebugModeAndDeletingASystemFile) {
+    writeFile(path("sign/LOGO.BMP"), "L");
+    writeFile(path("sign/CONFIG.SYS"), "C");
+    seedTcpSettings(/*dirMode=*/0);
+    {
+        TMainForm& f = createForm();
+        f.btDirClick();
+        ASSERT_EQ(remoteLines().size(), 1);
+        EXPECT_TRUE(remoteLines()[0].startsWith("LOGO"));
+        m_form.reset();
+    }
+    seedTcpSettings(/*dirMode=*/1);
+    TMainForm& f = createForm();
+    f.btDirClick();
+    const QStringList lines = remoteLines();
+    ASSERT_EQ(lines.size(), 2);
+    const int config = lines[0].startsWith("CONFIG") ? 0 : 1;
+    f.selectRemoteLines({config});
+    EXPECT_TRUE(f.sbDel->isEnabled() && f.sbGet->isEnabled());
+
+    m_prompter.answer(ui::Button::Cancel);
+    f.sbDelClick();
+    EXPECT_TRUE(m_prompter.last().text.startsWith("The file 'CONFIG.SYS' is a System File !!!"));
+    EXPECT_EQ(m_prompter.last().caption, "Warning...");
+    EXPECT_TRUE(signFiles().contains("CONFIG.SYS"));
+    EXPECT_FALSE(f.sbDel->isEnabled()); // the listing was rebuilt
+
+    f.selectRemoteLines({config});
+    m_prompter.answer(ui::Button::Ok);
+    f.sbDelClick();
+    EXPECT_EQ(signFiles(), QStringList{"LOGO.BMP"});
+    EXPECT_EQ(remoteLines().size(), 1);
+}
+
+TEST_F(SignFixture, GetFetchesIntoTheLocalFolder) {
+    writeFile(path("sign/NEWS.ANX"), "fetched");
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    f.btDirClick();
+    f.selectRemoteLines({0});
+    f.sbGetClick();
+    EXPECT_EQ(readFile(mediaFolder() + "NEWS.ANX"), "fetched");
+    EXPECT_EQ(f.FileListBox->count(), 1);
+    // The listing itself still lands in the program folder.
+    f.btDirClick();
+    EXPECT_TRUE(QFile::exists(path("prog/DIR.TMP")));
+    EXPECT_FALSE(QFile::exists(mediaFolder() + "DIR.TMP"));
+}
+
+TEST_F(SignFixture, DimmingDialogAlwaysOpensOnAuto) {
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Accepted,
+                            [](QDialog& d) { static_cast<TDimForm&>(d).rbHigh->setChecked(true); });
+    f.sbDimClick();
+    EXPECT_EQ(m_sign->dimming(), 2);
+
+    bool openedOnAuto = false;
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        openedOnAuto = static_cast<TDimForm&>(d).rbAuto->isChecked();
+    });
+    f.sbDimClick();
+    EXPECT_TRUE(openedOnAuto);
+    EXPECT_EQ(m_sign->dimming(), 0);
+
+    // Cancel sends nothing.
+    const size_t links = m_links.size();
+    m_prompter.answerDialog(QDialog::Rejected);
+    f.sbDimClick();
+    EXPECT_EQ(m_links.size(), links);
+}
+
+TEST_F(SignFixture, SetDateChecksTheCalendar) {
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    struct Case {
+        int month, day, year;
+        bool accepted;
+    };
+    const Case cases[] = {{2, 29, 2000, true},  {2, 29, 2004, true},  {2, 29, 2100, false},
+                          {2, 29, 2003, false}, {4, 31, 2002, false}, {11, 4, 2002, true}};
+    for (const Case& c : cases) {
+        m_prompter.clear();
+        m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+            auto& form = static_cast<TDateForm&>(d);
+            EXPECT_TRUE(form.gbDate->isVisibleTo(&form));
+            EXPECT_FALSE(form.gbTime->isVisibleTo(&form));
+            form.seMonth->setValue(c.month);
+            form.seDay->setValue(c.day);
+            form.seYear->setValue(c.year);
+        });
+        const QDate before = m_sign->signTime().date();
+        f.SetSignDateClick();
+        if (c.accepted) {
+            EXPECT_EQ(m_sign->signTime().date(), QDate(c.year, c.month, c.day));
+            EXPECT_TRUE(m_prompter.messages().isEmpty());
+        } else {
+            EXPECT_EQ(m_sign->signTime().date(), before);
+            EXPECT_EQ(m_prompter.messages(), QStringList{" Date format error !!! "})
+                << c.month << "/" << c.day << "/" << c.year;
+        }
+    }
+    // Both groups are visible again after the dialog.
+    EXPECT_TRUE(f.dateForm()->gbTime->isVisibleTo(f.dateForm()));
+}
+
+TEST_F(SignFixture, PlayLogShowsTheSignsLogUntilClosed) {
+    seedTcpSettings();
+    m_sign->played("NEWS.ANX");
+    TMainForm& f = createForm();
+    // The operator closes the log window after a while; the polling then ends.
+    m_clock.callAfter(12000, [&] { f.logForm()->btClose->click(); });
+    f.btLogClick();
+    EXPECT_TRUE(f.logForm()->MemoLog->toPlainText().contains("NEWS.ANX"));
+    EXPECT_EQ(f.logForm()->m_poll->text(), "Unchanged Play Log");
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::None);
+}
+
+TEST_F(SignFixture, ZeroSignIdIsRefusedBeforeAnyLink) {
+    seedTcpSettings();
+    settings::TransIni ini(iniPath());
+    ASSERT_EQ(ini.file().writeString("SIGN 1", "Sign ID", "0"), settings::WriteStatus::Ok);
+    ASSERT_EQ(ini.file().writeString("System", "Sign ID", "0"), settings::WriteStatus::Ok);
+    TMainForm& f = createForm();
+    f.btDirClick();
+    f.ReplaySignClick();
+    EXPECT_EQ(m_prompter.messages(), QStringList(2, "Sign ID can't equal 0,Please change it"));
+    EXPECT_EQ(m_prompter.last().caption, "Warning....");
+    EXPECT_TRUE(m_links.empty());
+}
+
+TEST_F(SignFixture, RestartAsksFirst) {
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    m_prompter.answer(ui::Button::No);
+    f.RestartSignClick();
+    EXPECT_EQ(m_prompter.last().text,
+              "This command will reboot your sign. Do you want to continue?");
+    EXPECT_TRUE(m_links.empty());
+    m_prompter.answer(ui::Button::Yes);
+    f.RestartSignClick();
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
+}
+
+TEST_F(SignFixture, LocalFileCommands) {
+    seedTcpSettings();
+    writeFile(mediaFolder() + "LOGO.BMP", "L");
+    writeFile(mediaFolder() + "NEWS.ANX", "N");
+    TMainForm& f = createForm();
+    f.selectLocalFiles({"LOGO.BMP"});
+    f.ViewFileClick();
+    EXPECT_EQ(m_viewed, QStringList{mediaFolder() + "LOGO.BMP"});
+
+    m_prompter.answerFile(mediaFolder() + "COPY.BMP");
+    f.CopyToClick();
+    EXPECT_EQ(m_prompter.last().caption, "Copy File To ....");
+    EXPECT_EQ(readFile(mediaFolder() + "COPY.BMP"), "L");
+
+    // A move never replaces a file at the target.
+    f.selectLocalFiles({"LOGO.BMP"});
+    m_prompter.answer(ui::Button::Yes);
+    m_prompter.answerFile(mediaFolder() + "NEWS.ANX");
+    f.MoveToClick();
+    EXPECT_EQ(readFile(mediaFolder() + "NEWS.ANX"), "N");
+    EXPECT_TRUE(QFile::exists(mediaFolder() + "LOGO.BMP"));
+
+    f.selectLocalFiles({"COPY.BMP", "NEWS.ANX"});
+    m_prompter.answer(ui::Button::Yes);
+    f.DelFileClick();
+    EXPECT_FALSE(QFile::exists(mediaFolder() + "COPY.BMP"));
+    EXPECT_FALSE(QFile::exists(mediaFolder() + "NEWS.ANX"));
+    EXPECT_FALSE(f.btSend->isEnabled());
+}
+
+} // namespace
