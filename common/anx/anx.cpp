@@ -1,6 +1,8 @@
 #include "common/anx/anx.h"
 
 #include "common/anx/packets.h"
+#include "common/platform/paths.h"
+#include "common/settings/inifile.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,19 +68,34 @@ QString readBeyondEnd() {
     return QStringLiteral("Read beyond end of file");
 }
 
-// Finds an existing companion without regard to the case of its name.
+// An existing companion, found without regard to the case of its name; empty when none.
 QString existingCompanion(const QString& anxPath, const QString& extension) {
-    const QString wanted = companionPath(anxPath, extension);
-    if (QFileInfo::exists(wanted))
-        return wanted;
-    const QFileInfo fi(wanted);
-    const QDir dir = fi.absoluteDir();
-    const QStringList hits = dir.entryList({fi.fileName()}, QDir::Files, QDir::Name);
-    for (const QString& name : hits) {
-        if (name.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(name);
+    const QString found = platform::resolvePath(companionPath(anxPath, extension));
+    return QFileInfo(found).isFile() ? found : QString();
+}
+
+// The ".ANB" text file held in memory and changed key by key with the INI engine's rules,
+// then stored in one piece.
+struct AnbBytes {
+    QByteArray bytes;
+    ProfileAccess access() {
+        return {[this](const QString& s, const QString& k, const QString& def) {
+                    return settings::IniFile::lookup(bytes, s, k, def);
+                },
+                [this](const QString& s, const QString& k, const QString& v) {
+                    bytes = settings::IniFile::withValue(bytes, s, k, v);
+                    return true;
+                }};
     }
-    return {};
+};
+
+QByteArray readFile(const QString& path, bool* ok = nullptr) {
+    QFile f(path);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    QByteArray bytes = opened ? f.readAll() : QByteArray();
+    if (ok)
+        *ok = opened && f.error() == QFileDevice::NoError;
+    return bytes;
 }
 
 } // namespace
@@ -176,35 +193,49 @@ QString companionPath(const QString& anxPath, const QString& extension) {
     return dir + base + extension;
 }
 
-QByteArray encodeAnx(const Message& message) {
-    QByteArray out;
-    const auto count =
-        static_cast<std::uint16_t>(std::min<qsizetype>(message.frames.size(), 65535));
-    appendHeader(out, count);
-    std::vector<std::uint8_t> scratch;
-    for (int n = 0; n < count; ++n) {
-        const Frame& f = message.frames.at(n);
+namespace {
+
+int storedFrames(const Message& message) {
+    return static_cast<int>(std::min<qsizetype>(message.frames.size(), 65535));
+}
+
+// Appends frame n to either stream: its record and composed picture to anx, its raw
+// picture (composed for travel frames and when it has none) to ana.
+void encodeFrame(const Frame& f, int n, QByteArray* anx, QByteArray* ana,
+                 std::vector<std::uint8_t>& scratch) {
+    const std::size_t size = std::size_t(f.record.w) * f.record.h;
+    if (anx) {
         FrameRecord r = f.record;
         r.index = static_cast<std::uint16_t>(n);
-        appendRecord(out, r);
-        const std::size_t size = std::size_t(r.w) * r.h;
+        appendRecord(*anx, r);
         const auto& pic = sized(f.picture, size, scratch);
-        encodePackets(pic.data(), size, out);
+        encodePackets(pic.data(), size, *anx);
     }
+    if (ana) {
+        const bool composed = f.record.isTravel() || f.rawPicture.empty();
+        const auto& pic = sized(composed ? f.picture : f.rawPicture, size, scratch);
+        encodePackets(pic.data(), size, *ana);
+    }
+}
+
+} // namespace
+
+QByteArray encodeAnx(const Message& message) {
+    QByteArray out;
+    const int count = storedFrames(message);
+    appendHeader(out, static_cast<std::uint16_t>(count));
+    std::vector<std::uint8_t> scratch;
+    for (int n = 0; n < count; ++n)
+        encodeFrame(message.frames.at(n), n, &out, nullptr, scratch);
     return out;
 }
 
 QByteArray encodeAna(const Message& message) {
     QByteArray out;
-    const auto count = std::min<qsizetype>(message.frames.size(), 65535);
+    const int count = storedFrames(message);
     std::vector<std::uint8_t> scratch;
-    for (qsizetype n = 0; n < count; ++n) {
-        const Frame& f = message.frames.at(n);
-        const std::size_t size = std::size_t(f.record.w) * f.record.h;
-        const bool composed = f.record.isTravel() || f.rawPicture.empty();
-        const auto& pic = sized(composed ? f.picture : f.rawPicture, size, scratch);
-        encodePackets(pic.data(), size, out);
-    }
+    for (int n = 0; n < count; ++n)
+        encodeFrame(message.frames.at(n), n, nullptr, &out, scratch);
     return out;
 }
 
@@ -305,15 +336,39 @@ IoResult writePending(QSaveFile& f, const QByteArray& bytes) {
 
 IoResult saveAnx(const QString& path, const Message& message, const ProfileAccess* anb,
                  const std::function<void(int, int)>& progress) {
-    const QByteArray anxBytes = encodeAnx(message);
-    const QByteArray anaBytes = encodeAna(message);
-    // Both files are written beside their targets and renamed over them only when both
-    // are complete, so a failed save leaves the user's files as they were.
+    const int total = storedFrames(message);
+    AnbBytes anbFile;
+    if (!anb) {
+        if (const QString existing = existingCompanion(path, QStringLiteral(".ANB"));
+            !existing.isEmpty())
+            anbFile.bytes = readFile(existing);
+    }
+    const ProfileAccess anbAccess = anb ? *anb : anbFile.access();
+    QByteArray anxBytes;
+    QByteArray anaBytes;
+    appendHeader(anxBytes, static_cast<std::uint16_t>(total));
+    std::vector<std::uint8_t> scratch;
+    for (int n = 0; n < total; ++n) {
+        const Frame& f = message.frames.at(n);
+        encodeFrame(f, n, &anxBytes, &anaBytes, scratch);
+        writeAnbTexts(anbAccess, n, f.texts);
+        if (progress)
+            progress(n + 1, total);
+    }
+
+    // Every file is written beside its target and renamed over it only when all are
+    // complete, so a failed save leaves the user's files as they were.
     QSaveFile anxFile(path);
-    QSaveFile anaFile(companionPath(path, QStringLiteral(".ANA")));
+    // Companions keep the spelling of an existing file of theirs.
+    QSaveFile anaFile(platform::resolvePath(companionPath(path, QStringLiteral(".ANA"))));
+    QSaveFile anbSave(platform::resolvePath(companionPath(path, QStringLiteral(".ANB"))));
     IoResult r = writePending(anxFile, anxBytes);
     if (r.ok())
         r = writePending(anaFile, anaBytes);
+    if (r.ok() && !anb)
+        r = writePending(anbSave, anbFile.bytes);
+    if (r.ok() && !anb && !anbSave.commit())
+        r = {IoStatus::WriteFailed, anbSave.errorString()};
     if (r.ok() && !anaFile.commit())
         r = {IoStatus::WriteFailed, anaFile.errorString()};
     if (r.ok() && !anxFile.commit())
@@ -321,16 +376,9 @@ IoResult saveAnx(const QString& path, const Message& message, const ProfileAcces
     if (!r.ok()) {
         anxFile.cancelWriting();
         anaFile.cancelWriting();
-        return r;
+        anbSave.cancelWriting();
     }
-    const int total = static_cast<int>(std::min<qsizetype>(message.frames.size(), 65535));
-    for (int n = 0; n < total; ++n) {
-        if (anb)
-            writeAnbTexts(*anb, n, message.frames.at(n).texts);
-        if (progress)
-            progress(n + 1, total);
-    }
-    return {};
+    return r;
 }
 
 IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb) {
@@ -343,18 +391,22 @@ IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb
         return {IoStatus::ReadFailed, f.errorString()};
     QByteArray anaBytes;
     bool haveAna = false;
-    if (const QString anaPath = existingCompanion(path, QStringLiteral(".ANA"));
-        !anaPath.isEmpty()) {
-        QFile a(anaPath);
-        if (a.open(QIODevice::ReadOnly)) {
-            anaBytes = a.readAll();
-            haveAna = a.error() == QFileDevice::NoError;
-        }
-    }
+    if (const QString anaPath = existingCompanion(path, QStringLiteral(".ANA")); !anaPath.isEmpty())
+        anaBytes = readFile(anaPath, &haveAna);
     Message loaded;
     if (IoResult r = decodeAnx(anxBytes, haveAna ? &anaBytes : nullptr, loaded); !r.ok())
         return r;
-    if (anb) {
+    AnbBytes anbFile;
+    if (!anb) {
+        // No ".ANB" file: the frames have no text objects.
+        if (const QString anbPath = existingCompanion(path, QStringLiteral(".ANB"));
+            !anbPath.isEmpty()) {
+            anbFile.bytes = readFile(anbPath);
+            const ProfileAccess access = anbFile.access();
+            for (int n = 0; n < loaded.frames.size(); ++n)
+                loaded.frames[n].texts = readAnbTexts(access, n);
+        }
+    } else {
         for (int n = 0; n < loaded.frames.size(); ++n)
             loaded.frames[n].texts = readAnbTexts(*anb, n);
     }

@@ -133,15 +133,16 @@ struct IoResult {
 // Path with its extension replaced (".ANA", ".ANB"), as the companions are named.
 QString companionPath(const QString& anxPath, const QString& extension);
 
-// Writes the ANX file and its ".ANA" companion (each to a temporary file, then replacing
-// the target) and, when anb is given, the frames' text sections. Frame records are written
-// with their true index. progress(done, total) is called after each frame.
+// Writes the ANX file and its ".ANA" and ".ANB" companions, each to a temporary file that
+// replaces the target only when all are written. The ".ANB" keys are changed in place in an
+// existing file (surplus sections stay); with anb given, texts go through it instead. Frame
+// records are written with their true index. progress(done, total) follows the frames.
 IoResult saveAnx(const QString& path, const Message& message, const ProfileAccess* anb = nullptr,
                  const std::function<void(int, int)>& progress = {});
 
-// Reads a whole message: pictures from the ".ANA" companion when it exists, texts through
-// anb when given. On failure message is left empty (frame count always equals the frames
-// held) and the result says why.
+// Reads a whole message: raw pictures from the ".ANA" companion when it exists (a damaged
+// one is ignored), texts from the ".ANB" companion (or through anb when given). On failure
+// message is left empty (frame count always equals the frames held) and the result says why.
 IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb = nullptr);
 
 // Reads or writes the text objects of the frame at 0-based position n in ".ANB" form.

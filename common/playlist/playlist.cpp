@@ -1,6 +1,6 @@
 #include "common/playlist/playlist.h"
 
-#include "common/signtext/codepage.h"
+#include "common/settings/inifile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -8,8 +8,6 @@
 namespace playlist {
 
 namespace {
-
-using signtext::CodePage;
 
 // StrToInt: a decimal integer, blanks around it allowed.
 std::optional<int> toInteger(const QString& text) {
@@ -109,7 +107,7 @@ QString notAnIntegerMessage(const QString& text) {
 
 QStringList splitLines(const QByteArray& bytes) {
     QStringList lines;
-    const QString text = signtext::decode(CodePage::Windows1252, bytes);
+    const QString text = settings::IniFile::decode(bytes);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -128,7 +126,7 @@ QStringList splitLines(const QByteArray& bytes) {
 QByteArray joinLines(const QStringList& lines) {
     QByteArray out;
     for (const QString& line : lines) {
-        out.append(signtext::encode(CodePage::Windows1252, line));
+        out.append(settings::IniFile::encode(line));
         out.append("\r\n");
     }
     return out;

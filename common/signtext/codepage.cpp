@@ -1,5 +1,7 @@
 #include "common/signtext/codepage.h"
 
+#include "common/settings/inifile.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -8,10 +10,6 @@
 namespace signtext {
 
 namespace {
-
-const char* iconvName(CodePage page) {
-    return page == CodePage::Cp437 ? "CP437" : "CP1252";
-}
 
 // Runs iconv over the whole input; onFailure is asked for the replacement of an input unit
 // that has no counterpart and returns how many input bytes it stands for.
@@ -45,10 +43,11 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, OnFai
 } // namespace
 
 QString decode(CodePage page, const QByteArray& bytes) {
-    // Bytes the code page leaves undefined keep their value as a character, so a file read
-    // and written again keeps them.
+    if (page == CodePage::Windows1252)
+        return settings::IniFile::decode(bytes);
     const QByteArray utf8 =
-        convert("UTF-8", iconvName(page), bytes, [](const char* p, std::size_t, QByteArray& out) {
+        convert("UTF-8", "CP437", bytes, [](const char* p, std::size_t, QByteArray& out) {
+            // CP437 defines all 256 bytes; kept for an iconv without some of them.
             out.append(QString(QChar(static_cast<std::uint8_t>(*p))).toUtf8());
             return std::size_t(1);
         });
@@ -56,27 +55,16 @@ QString decode(CodePage page, const QByteArray& bytes) {
 }
 
 QByteArray encode(CodePage page, const QString& text) {
+    if (page == CodePage::Windows1252)
+        return settings::IniFile::encode(text);
     const QByteArray utf8 = text.toUtf8();
-    return convert(
-        iconvName(page), "UTF-8", utf8, [](const char* p, std::size_t left, QByteArray& out) {
-            // One UTF-8 sequence is replaced; a C1 control (an undefined byte
-            // read back) goes out as that byte.
-            const auto lead = static_cast<std::uint8_t>(*p);
-            std::size_t len = 1;
-            if (lead >= 0xF0)
-                len = 4;
-            else if (lead >= 0xE0)
-                len = 3;
-            else if (lead >= 0xC0)
-                len = 2;
-            len = std::min(len, left);
-            const QString ch = QString::fromUtf8(p, static_cast<qsizetype>(len));
-            if (ch.size() == 1 && ch.at(0).unicode() >= 0x80 && ch.at(0).unicode() < 0xA0)
-                out.append(static_cast<char>(ch.at(0).unicode()));
-            else
-                out.append('?');
-            return len;
-        });
+    return convert("CP437", "UTF-8", utf8, [](const char* p, std::size_t left, QByteArray& out) {
+        // One UTF-8 sequence has no CP437 byte: it becomes "?".
+        const auto lead = static_cast<std::uint8_t>(*p);
+        const std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        out.append('?');
+        return std::min(len, left);
+    });
 }
 
 } // namespace signtext

@@ -172,6 +172,35 @@ TEST(AnxFile, SaveAndLoadKeepPicturesTextsAndCompanions) {
     EXPECT_TRUE(back.frames[0].texts.isEmpty());
 }
 
+TEST(AnxFile, TextFileIsUpdatedInPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("news.anx");
+    anx::Message m;
+    anx::TextObject t;
+    t.content = "Open 9-5";
+    t.fontName = "Arial";
+    t.fontSize = 12;
+    t.backColour = 0x00FF00;
+    m.frames = {makeFrame(0, 0, 4, 4, "", 1), makeFrame(0, 0, 4, 4, "", 2)};
+    m.frames[1].texts = {t, t};
+    // An older companion in another spelling, with a frame this save no longer has.
+    writeAll(dir.filePath("NEWS.anb"), "[Frame 5]\r\nText Tot=3\r\n[Frame 1]\r\nText Tot=9\r\n");
+    ASSERT_TRUE(anx::saveAnx(path, m).ok());
+    EXPECT_FALSE(QFile::exists(dir.filePath("news.ANB")));
+    const QByteArray anb = readAll(dir.filePath("NEWS.anb"));
+    EXPECT_TRUE(anb.startsWith("[Frame 5]\r\nText Tot=3\r\n[Frame 1]\r\nText Tot=2\r\n"))
+        << anb.constData();
+    EXPECT_TRUE(anb.contains("[Frame 1 Text 2]\r\nX=0\r\nY=0\r\nFont Name=Arial\r\nFont Size=12\r\n"
+                             "B_CO=65280\r\nF_CO=0\r\nContent=Open 9-5\r\n"));
+
+    anx::Message back;
+    ASSERT_TRUE(anx::loadAnx(path, back).ok());
+    ASSERT_EQ(back.frames.size(), 2);
+    EXPECT_TRUE(back.frames[0].texts.isEmpty());
+    EXPECT_EQ(back.frames[1].texts, m.frames[1].texts);
+    EXPECT_FALSE(back.frames[0].rawPicture.empty()); // the ".ANA" was found and read
+}
+
 TEST(AnxFile, FailuresLeaveFilesAndMessageConsistent) {
     QTemporaryDir dir;
     const QString path = dir.filePath("MSG.ANX");
