@@ -108,6 +108,13 @@ PtnLoadResult LoadPtnFonts(PtnFontSet& set, const QString& folder, PtnLoadMode m
     return result;
 }
 
+QRgb scorePreviewColour(int colourIndex) {
+    static constexpr QRgb kColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF00FFFF, 0xFFFFFF00, 0xFFFFFFFF};
+    if (colourIndex < 0 || colourIndex >= int(std::size(kColours)))
+        return kColours[0];
+    return kColours[colourIndex];
+}
+
 int ptnAdvance(int font, PtnStyle style) {
     if (font < 0 || font >= kPtnFontCount)
         return 0;

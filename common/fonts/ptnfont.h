@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +104,10 @@ struct PtnPen {
     quint32 text = 0xE0;
     quint32 back = 0x00;
 };
+
+// The score editor's preview colours by colour index: red, green, cyan, yellow, white; any
+// other index shows red, the colour a sign starts its text in.
+QRgb scorePreviewColour(int colourIndex);
 
 // Horizontal advance of one character: advance, +1 bold, doubled wide; 0 for fonts 9..12.
 int ptnAdvance(int font, PtnStyle style);

@@ -189,6 +189,13 @@ QStringList fontSizeList(const QString& fontName, SizeListOwner owner) {
     return sizes.isEmpty() ? scalableFontSizes(owner) : sizes;
 }
 
+int initialFontIndex(const QStringList& fontList, bool windowsFonts, SizeListOwner owner) {
+    const int arial = int(fontList.indexOf(QStringLiteral("Arial")));
+    if (owner == SizeListOwner::GraphicsEditor || windowsFonts)
+        return arial;
+    return fontList.isEmpty() ? -1 : 0;
+}
+
 QString chooseFontSize(const QStringList& sizes, const QString& last) {
     if (!last.isEmpty() && sizes.contains(last))
         return last;

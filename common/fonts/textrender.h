@@ -52,6 +52,10 @@ QStringList scalableFontSizes(SizeListOwner owner);
 // The size list for a font name: empty for a VOR font; a raster family's own point sizes
 // ("%.2d", each once); the fixed list for a scalable family.
 QStringList fontSizeList(const QString& fontName, SizeListOwner owner);
+// The entry selected when the font list is first shown, -1 for none: the message editor
+// takes "Arial" with Windows fonts on and the first entry otherwise; the graphics editor
+// ends on "Arial" when the list holds it, else on no entry.
+int initialFontIndex(const QStringList& fontList, bool windowsFonts, SizeListOwner owner);
 // The size to select after the list was refilled: last when present, else "08", else the
 // first entry (empty for an empty list).
 QString chooseFontSize(const QStringList& sizes, const QString& last);

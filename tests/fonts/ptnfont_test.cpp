@@ -224,6 +224,21 @@ TEST(PtnDraw, ClippingAndFontIndexRules) {
             std::nullopt);
 }
 
+// The score editor's preview draws the same cells in full colour on a black picture.
+TEST(PtnDraw, ScorePreviewInFullColour) {
+    const PtnFontSet set = solidA();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(0xFF000000);
+    ImageSink sink(picture);
+    const PtnPen pen{2, PtnStyle::Bold, scorePreviewColour(2), 0xFF000000};
+    EXPECT_EQ(DrawPtnString(sink, 64, 32, 0, 0, set, pen, "AA"), 18);
+    EXPECT_EQ(picture.pixel(8, 0), 0xFF00FFFFu); // cyan, one column wider
+    EXPECT_EQ(picture.pixel(9, 0), 0xFF00FFFFu);
+    EXPECT_EQ(scorePreviewColour(0), 0xFFFF0000u);
+    EXPECT_EQ(scorePreviewColour(4), 0xFFFFFFFFu);
+    EXPECT_EQ(scorePreviewColour(7), 0xFFFF0000u);
+}
+
 // The multi-line editor reads bit 7 as its first column in every font and reports glyphs
 // it cannot read whole.
 TEST(PtnEditor, ReadsOneGlyphAtATime) {

@@ -206,6 +206,14 @@ TEST(FontLists, NamesSizesAndChoice) {
     EXPECT_EQ(pixlet, framix.mid(3));
 
     EXPECT_TRUE(fontSizeList("PROP13.FNT", SizeListOwner::MessageEditor).isEmpty());
+    const QStringList withArial{"A.FNT", "Arial", "Courier"};
+    EXPECT_EQ(initialFontIndex(withArial, true, SizeListOwner::MessageEditor), 1);
+    EXPECT_EQ(initialFontIndex(withArial, false, SizeListOwner::MessageEditor), 0);
+    EXPECT_EQ(initialFontIndex({"A.FNT"}, true, SizeListOwner::MessageEditor), -1);
+    EXPECT_EQ(initialFontIndex(withArial, false, SizeListOwner::GraphicsEditor), 1);
+    EXPECT_EQ(initialFontIndex({"A.FNT"}, false, SizeListOwner::GraphicsEditor), -1);
+    EXPECT_EQ(initialFontIndex({}, false, SizeListOwner::MessageEditor), -1);
+
     EXPECT_EQ(chooseFontSize(framix, "22"), "22");
     EXPECT_EQ(chooseFontSize(framix, "13"), "08");
     EXPECT_EQ(chooseFontSize({"10", "13"}, "07"), "10");
