@@ -1,0 +1,58 @@
+#include "common/player/framewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace player {
+
+FrameWriter::FrameWriter(QString folder) : m_folder(std::move(folder)) {
+    m_manifest = QStringLiteral("step,start_ms,duration_ms,file\n");
+}
+
+void FrameWriter::fail(const QString& message) {
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+void FrameWriter::present(const PresentedStep& step) {
+    if (!m_error.isEmpty())
+        return;
+    // The duration of a step is known when the next one starts.
+    if (m_pending) {
+        m_manifest += QStringLiteral("%1,%2,%3,%4\n")
+                          .arg(m_pending->index)
+                          .arg(m_pending->start)
+                          .arg(step.startMs - m_pending->start)
+                          .arg(m_pending->file);
+    }
+    const QString name = QStringLiteral("frame-%1.png").arg(step.index, 6, 10, QLatin1Char('0'));
+    const QString path = QDir(m_folder).filePath(name);
+    if (!step.display->save(path, "PNG")) {
+        fail(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    ++m_count;
+    m_pending = Pending{step.index, step.startMs, step.intervalMs, name};
+}
+
+bool FrameWriter::finish() {
+    if (m_pending && m_error.isEmpty()) {
+        m_manifest += QStringLiteral("%1,%2,%3,%4\n")
+                          .arg(m_pending->index)
+                          .arg(m_pending->start)
+                          .arg(m_pending->interval)
+                          .arg(m_pending->file);
+        m_pending.reset();
+    }
+    if (!m_error.isEmpty())
+        return false;
+    QSaveFile f(QDir(m_folder).filePath(QStringLiteral("manifest.csv")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(m_manifest.toUtf8()) < 0 || !f.commit()) {
+        fail(QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace player
