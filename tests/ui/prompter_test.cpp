@@ -1,0 +1,71 @@
+#include "common/ui/prompter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+} // namespace
+
+TEST(ScriptedPrompter, RecordsQuestionsAndAnswersFromTheQueue) {
+    ScriptedPrompter p;
+    p.answer(Button::No);
+    p.answerFile("/media/a.bmp");
+    p.answerFiles({"/m/1.anx", "/m/2.anx"});
+    EXPECT_FALSE(p.askYesNo(nullptr, "Warring.....", " Delete file ? "));
+    EXPECT_EQ(p.openFileName(nullptr, "Open", "/media", "Bitmaps (*.bmp)"), "/media/a.bmp");
+    EXPECT_EQ(p.openFileNames(nullptr, "Add", "/m", "*.anx"),
+              (QStringList{"/m/1.anx", "/m/2.anx"}));
+    ASSERT_EQ(p.asked().size(), 3);
+    EXPECT_EQ(p.asked()[0].caption, "Warring....."); // kept exactly
+    EXPECT_EQ(p.asked()[0].text, " Delete file ? ");
+    EXPECT_EQ(p.asked()[0].icon, Icon::Question);
+    EXPECT_EQ(p.asked()[0].buttons, Button::Yes | Button::No);
+    EXPECT_EQ(p.asked()[1].folder, "/media");
+    EXPECT_EQ(p.asked()[1].filter, "Bitmaps (*.bmp)");
+    EXPECT_EQ(p.unanswered(), 0);
+    EXPECT_EQ(p.pending(), 0u);
+
+    // With the queue empty: the default button, or the first of Ok/Yes/Cancel/No.
+    p.warning(nullptr, "Warning....", "Sign ID can't equal 0,Please change it");
+    EXPECT_EQ(p.message(nullptr, "Q", "t", Icon::Question, Button::Yes | Button::No, Button::No),
+              Button::No);
+    EXPECT_EQ(p.message(nullptr, "Q", "t", Icon::Question, Button::Cancel | Button::No),
+              Button::Cancel);
+    EXPECT_EQ(p.saveFileName(nullptr, "Save", "/m", "*.seq"), QString());
+    EXPECT_EQ(p.unanswered(), 4);
+    EXPECT_EQ(p.messages().last(), "t");
+    EXPECT_EQ(p.messages()[1], "Sign ID can't equal 0,Please change it");
+}
+
+TEST(ScriptedPrompter, SubDialogsAreFilledAndAnswered) {
+    ensureApp();
+    ScriptedPrompter p;
+    QDialog dialog;
+    dialog.setWindowTitle("Date & Time Setup");
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName("edit");
+    p.answerDialog(QDialog::Accepted,
+                   [](QDialog& d) { d.findChild<QLineEdit*>("edit")->setText("12"); });
+    EXPECT_EQ(p.exec(dialog), QDialog::Accepted);
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(p.last().kind, ScriptedPrompter::Kind::Dialog);
+    EXPECT_EQ(p.last().caption, "Date & Time Setup");
+    EXPECT_EQ(p.last().dialogClass, "QDialog");
+    // Unscripted: rejected. A wrong kind of answer counts as unanswered.
+    p.answer(Button::Ok);
+    EXPECT_EQ(p.exec(dialog), QDialog::Rejected);
+    EXPECT_EQ(p.exec(dialog), QDialog::Rejected);
+    EXPECT_EQ(p.unanswered(), 2);
+}

@@ -1,0 +1,165 @@
+#include "common/platform/clock.h"
+#include "common/platform/instance.h"
+#include "common/ui/prompter.h"
+#include "common/ui/statuswait.h"
+#include "common/ui/textviewer.h"
+#include "common/ui/toolsmenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        qputenv("SIGNSUITE_WINDIR", m_dir.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("SIGNSUITE_WINDIR"); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(UiTest, ToolsMenuEntriesShortcutsAndMessages) {
+    struct Case {
+        toolswitch::Program owner;
+        const char* caption;
+        int disabled;
+        const char* boxCaption;
+    } cases[] = {
+        {toolswitch::Program::Framix, "&Tools", 1, "Warning"},
+        {toolswitch::Program::Trans, "&Tools", 6, "Warning..."},
+        {toolswitch::Program::Gatex, "Tools", -1, "Warning..."},
+    };
+    for (const Case& c : cases) {
+        QMainWindow window;
+        ScriptedPrompter prompter;
+        int pathReads = 0;
+        QMenu* menu = buildToolsMenu(
+            &window, c.owner, prompter,
+            [&] {
+                ++pathReads;
+                return QStringLiteral("Nopixlet.exe");
+            },
+            m_dir.path());
+        EXPECT_EQ(menu->title(), c.caption);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(actions[i]->shortcut(), QKeySequence(QStringLiteral("F%1").arg(i + 1)));
+            EXPECT_EQ(actions[i]->isEnabled(), i != c.disabled);
+        }
+        EXPECT_EQ(actions[0]->text(), "Graphics Editor");
+        EXPECT_EQ(actions[6]->text(), "Sign Communication");
+
+        // F1 asks for the Graphics Editor path at the moment of use.
+        actions[0]->trigger();
+        EXPECT_EQ(pathReads, 1);
+        ASSERT_EQ(prompter.asked().size(), 1);
+        EXPECT_EQ(prompter.last().caption, c.boxCaption);
+        EXPECT_EQ(prompter.last().text, "The specified file was not found.");
+        EXPECT_EQ(prompter.last().buttons, Button::Ok);
+    }
+}
+
+TEST_F(UiTest, ActivationRestoresAMinimisedWindow) {
+    QWidget window;
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    bringToFront(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+
+    window.showMinimized();
+    platform::InstanceChannel channel;
+    ASSERT_TRUE(channel.listen("Framix"));
+    bringToFrontOnActivation(channel, &window);
+    ASSERT_TRUE(platform::activateRunningInstance("FRAMIX"));
+    for (int i = 0; i < 100 && window.isMinimized(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(UiTest, StatusThenWaitRunsOnTheClock) {
+    platform::VirtualClock clock;
+    QLabel label;
+    QStatusBar bar;
+    int done = 0;
+    showStatusThen(clock, &label, " Trans OK ", 500, [&] { ++done; });
+    showStatusThen(clock, &bar, "Sending", 250, [&] { done += 10; });
+    EXPECT_EQ(label.text(), " Trans OK ");
+    EXPECT_EQ(bar.currentMessage(), "Sending");
+    clock.advance(249);
+    EXPECT_EQ(done, 0);
+    clock.advance(1);
+    EXPECT_EQ(done, 10);
+    clock.advance(250);
+    EXPECT_EQ(done, 11);
+
+    // The window went away during the wait: nothing runs.
+    auto* gone = new QLabel;
+    showStatusThen(clock, gone, "x", 100, [&] { done = -1; });
+    delete gone;
+    clock.advance(100);
+    EXPECT_EQ(done, 11);
+
+    // A cancelled wait does not continue.
+    const platform::TimerId id = showStatusThen(
+        clock, [](const QString&) {}, "y", 100, [&] { done = -2; });
+    clock.cancel(id);
+    clock.runUntilIdle();
+    EXPECT_EQ(done, 11);
+}
+
+TEST_F(UiTest, TextViewerStandsInWhenTheDesktopCannotOpen) {
+    const QString path = m_dir.filePath("DIR.TMP");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("Caf\xe9\r\n", 6) + QByteArray("a\0b", 3));
+    f.close();
+
+    QUrl asked;
+    EXPECT_EQ(openWithDesktop(path, nullptr,
+                              [&](const QUrl& u) {
+                                  asked = u;
+                                  return true;
+                              }),
+              nullptr);
+    EXPECT_EQ(asked, QUrl::fromLocalFile(path));
+
+    TextViewer* v = openWithDesktop(path, nullptr, [](const QUrl&) { return false; });
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), "DIR.TMP");
+    EXPECT_EQ(v->text(), QString::fromUtf8("Caf\u00e9\na b"));
+    v->close(); // deletes itself
+
+    TextViewer missing;
+    EXPECT_FALSE(missing.openFile(m_dir.filePath("none.txt")));
+    EXPECT_TRUE(missing.text().startsWith("Cannot open"));
+}
+
+// Fontconfig keeps its caches for the life of the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
