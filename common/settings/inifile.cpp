@@ -333,7 +333,7 @@ QByteArray IniFile::withValue(const QByteArray& bytes, const QString& section, c
             continue;
         const Line& last = p.lines[size_t(s.lastLine)];
         QByteArray out = bytes.left(last.next);
-        if (last.next == last.end) // the file ends without a line end
+        if (!out.endsWith('\n')) // the file ends without a line end
             out += "\r\n";
         out += newLine;
         out += bytes.mid(last.next);
