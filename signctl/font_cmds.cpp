@@ -79,16 +79,33 @@ std::optional<QImage> renderEditorPtn(int font, const QString& path, const QByte
     return image;
 }
 
-// Renders text in the named font; an error text in *error when the font cannot be used.
+// The bytes a text becomes in a font: Windows-1252 for VOR fonts; the OEM set for PTN
+// fonts, where fonts 0..6 show "°C", "°F" and "°" with their temperature glyphs 176..178.
+QByteArray encodeFor(const QString& fontName, int ptnFont, const QString& text) {
+    if (fonts::isVorFontName(fontName))
+        return signtext::encode(signtext::CodePage::Windows1252, text);
+    QByteArray bytes = signtext::encode(signtext::CodePage::Cp437, text);
+    if (ptnFont < 7) {
+        // Built from two parts: "\xF8C" would be read as one hexadecimal escape.
+        bytes.replace(QByteArray("\xF8") + 'C', QByteArray("\xB0"));
+        bytes.replace(QByteArray("\xF8") + 'F', QByteArray("\xB1"));
+        bytes.replace('\xF8', '\xB2');
+    }
+    return bytes;
+}
+
+// Renders text in the named font, from Unicode text or (when raw) the font's own codes; an
+// error text in *error when the font cannot be used.
 std::optional<QImage> renderFont(const QString& fontName, const QString& text,
-                                 const RenderOptions& opt, QString* error) {
+                                 const RenderOptions& opt, QString* error,
+                                 const QByteArray* raw = nullptr) {
     if (fonts::isVorFontName(fontName)) {
         const QString path = fontPath(fontName);
         if (!fonts::VorFont::load(path)) {
             *error = QStringLiteral("%1: cannot read the font file").arg(fontName);
             return std::nullopt;
         }
-        const QByteArray bytes = signtext::encode(signtext::CodePage::Windows1252, text);
+        const QByteArray bytes = raw ? *raw : encodeFor(fontName, -1, text);
         auto picture = fonts::RenderVorText(path, bytes, kBlack, opt.colour, opt.margins, false);
         if (!picture.fontRead)
             QTextStream(stderr) << "signctl: some glyphs of " << fontName << " are unreadable\n";
@@ -99,27 +116,14 @@ std::optional<QImage> renderFont(const QString& fontName, const QString& text,
         return picture.image;
     }
 
-    const QByteArray oem = signtext::encode(signtext::CodePage::Cp437, text);
     bool isIndex = false;
     const int index = fontName.toInt(&isIndex);
+    const QString base = QFileInfo(fontName).fileName();
     for (int font = 0; font < fonts::kPtnFontCount; ++font) {
         const fonts::PtnFontInfo& info = fonts::ptnFontInfo(font);
         const QString player = QString::fromLatin1(info.fileName);
         const QString editor = QString::fromLatin1(info.editorFileName);
-        const QString base = QFileInfo(fontName).fileName();
-        // Fonts 0..6 carry the temperature glyphs at 176..178 (degrees Celsius, degrees
-        // Fahrenheit, degree sign); "°C", "°F" and "°" of the text show them.
-        QByteArray bytes = oem;
-        if (font < 7) {
-            bytes
-                .replace("\xF8"
-                         "C",
-                         "\xB0")
-                .replace("\xF8"
-                         "F",
-                         "\xB1");
-            bytes.replace('\xF8', '\xB2');
-        }
+        const QByteArray bytes = raw ? *raw : encodeFor(fontName, font, text);
         std::optional<QImage> image;
         if ((isIndex && index == font) || base.compare(player, Qt::CaseInsensitive) == 0)
             image = renderPlayerPtn(font, fontPath(isIndex ? player : fontName), bytes, opt.style,
@@ -135,6 +139,24 @@ std::optional<QImage> renderFont(const QString& fontName, const QString& text,
     *error =
         QStringLiteral("%1: not a sign font (a PTN file name, 0..8 or a .FNT file)").arg(fontName);
     return std::nullopt;
+}
+
+// Pictures stacked top to bottom with a gap of three rows.
+QImage stack(const std::vector<QImage>& lines) {
+    int width = 0, height = 0;
+    for (const QImage& line : lines) {
+        width = std::max(width, line.width());
+        height += line.height() + 3;
+    }
+    QImage sheet = blankPicture(width, height);
+    int y = 0;
+    for (const QImage& line : lines) {
+        for (int r = 0; r < line.height(); ++r)
+            std::copy_n(reinterpret_cast<const QRgb*>(line.constScanLine(r)), line.width(),
+                        reinterpret_cast<QRgb*>(sheet.scanLine(y + r)));
+        y += line.height() + 3;
+    }
+    return sheet;
 }
 
 bool savePicture(const QImage& image, int scale, const QString& out) {
@@ -158,7 +180,7 @@ int sampleAll(const QString& out, const RenderOptions& opt) {
     names << fonts::vorFontFileNames(folder);
 
     std::vector<QImage> lines;
-    int width = 0, height = 0, failures = 0, n = 0;
+    int failures = 0, n = 0;
     for (const QString& name : names) {
         QString text = name + QStringLiteral(" The quick brown fox 0123456789 ÄÖÜäöüéß£");
         if (!fonts::isVorFontName(name))
@@ -172,18 +194,9 @@ int sampleAll(const QString& out, const RenderOptions& opt) {
             ++failures;
             continue;
         }
-        width = std::max(width, image->width());
-        height += image->height() + 3;
         lines.push_back(*image);
     }
-    QImage sheet = blankPicture(width, height);
-    int y = 0;
-    for (const QImage& line : lines) {
-        for (int r = 0; r < line.height(); ++r)
-            std::copy_n(reinterpret_cast<const QRgb*>(line.constScanLine(r)), line.width(),
-                        reinterpret_cast<QRgb*>(sheet.scanLine(y + r)));
-        y += line.height() + 3;
-    }
+    const QImage sheet = stack(lines);
     if (!savePicture(sheet, opt.scale, out))
         return 1;
     return failures ? 1 : 0;
@@ -248,6 +261,23 @@ int runFontCommand(const QStringList& args) {
         }
         return savePicture(*image, opt.scale, positional[3]) ? 0 : 1;
     }
+    if (verb == QLatin1String("sheet") && positional.size() == 3) {
+        // Every code from 32 to 255, sixteen to a line, in the font's own numbering.
+        std::vector<QImage> lines;
+        for (int first = 32; first < 256; first += 16) {
+            QByteArray codes;
+            for (int c = first; c < first + 16; ++c)
+                codes.append(char(c));
+            QString error;
+            const auto image = renderFont(positional[1], QString(), opt, &error, &codes);
+            if (!image) {
+                err << "signctl: " << error << "\n";
+                return 1;
+            }
+            lines.push_back(*image);
+        }
+        return savePicture(stack(lines), opt.scale, positional[2]) ? 0 : 1;
+    }
     if (verb == QLatin1String("sample") && positional.size() == 2)
         return sampleAll(positional[1], opt);
     if (verb == QLatin1String("list") && positional.size() == 1) {
@@ -268,6 +298,7 @@ QString fontUsage() {
         "  font list                       the shipped PTN fonts (by index) and VOR fonts\n"
         "  font render FONT TEXT OUT.png   draw TEXT in FONT (0..8, a PTN file name, an\n"
         "                                  editor \"...A.PTN\" file or a .FNT file)\n"
+        "  font sheet FONT OUT.png         codes 32..255 of FONT, sixteen to a line\n"
         "  font sample OUT.png             every shipped font, one line each\n"
         "  options: --scale N (default 4), --style normal|bold|wide,\n"
         "           --margins L,T,R,B (VOR fonts, default 0,0,1,0)\n");
