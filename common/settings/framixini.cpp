@@ -79,74 +79,76 @@ FramixSettings FramixIni::load(FramixUser user, QString* badKey) const {
     return s;
 }
 
-WriteStatus FramixIni::saveSignSize(int width, int height) {
-    WriteStatus w = m_ini.writeInt(kSystem, QStringLiteral("Sign Width"), width);
-    if (w == WriteStatus::Ok)
-        w = m_ini.writeInt(kSystem, QStringLiteral("Sign Height"), height);
+namespace {
+
+using Writes = QList<IniFile::Write>;
+
+Writes sizeWrites(int width, int height) {
+    return {{kSystem, QStringLiteral("Sign Width"), QString::number(width)},
+            {kSystem, QStringLiteral("Sign Height"), QString::number(height)}};
+}
+
+Writes colorWrites(int kind, const std::array<int, kPaletteEntries>& colors) {
+    Writes w{{kColors, QStringLiteral("Kind"), QString::number(kind)}};
+    for (int i = 0; i < kPaletteEntries; ++i)
+        w.append({kColors, colorKey(i + 1), QString::number(colors[size_t(i)])});
     return w;
+}
+
+Writes fontWrites(const FramixSettings& s) {
+    return {{kFont, QStringLiteral("TFT L"), QString::number(s.tftL)},
+            {kFont, QStringLiteral("TFT T"), QString::number(s.tftT)},
+            {kFont, QStringLiteral("TFT R"), QString::number(s.tftR)},
+            {kFont, QStringLiteral("TFT B"), QString::number(s.tftB)},
+            {kFont, QStringLiteral("Windows Font"), QString::number(s.windowsFont)}};
+}
+
+Writes sequenceWrites(const QString& seq, const QString& sch) {
+    return {{kDirectory, QStringLiteral("SEQ Last DIR"), seq},
+            {kDirectory, QStringLiteral("SCH Last DIR"), sch}};
+}
+
+} // namespace
+
+WriteStatus FramixIni::saveSignSize(int width, int height) {
+    return m_ini.writeAll(sizeWrites(width, height));
 }
 
 WriteStatus FramixIni::saveColors(int kind, const std::array<int, kPaletteEntries>& colors) {
-    WriteStatus w = m_ini.writeInt(kColors, QStringLiteral("Kind"), kind);
-    for (int i = 0; i < kPaletteEntries && w == WriteStatus::Ok; ++i)
-        w = m_ini.writeInt(kColors, colorKey(i + 1), colors[size_t(i)]);
-    return w;
+    return m_ini.writeAll(colorWrites(kind, colors));
 }
 
 WriteStatus FramixIni::saveSequenceFolders(const QString& seqLastDir, const QString& schLastDir) {
-    WriteStatus w = m_ini.writeString(kDirectory, QStringLiteral("SEQ Last DIR"), seqLastDir);
-    if (w == WriteStatus::Ok)
-        w = m_ini.writeString(kDirectory, QStringLiteral("SCH Last DIR"), schLastDir);
-    return w;
+    return m_ini.writeAll(sequenceWrites(seqLastDir, schLastDir));
 }
 
 WriteStatus FramixIni::save(FramixUser user, const FramixSettings& s) {
-    const auto fontKeys = [&] {
-        const std::pair<const char*, int> keys[] = {{"TFT L", s.tftL},
-                                                    {"TFT T", s.tftT},
-                                                    {"TFT R", s.tftR},
-                                                    {"TFT B", s.tftB},
-                                                    {"Windows Font", s.windowsFont}};
-        for (const auto& [k, v] : keys)
-            if (const WriteStatus w = m_ini.writeInt(kFont, QLatin1String(k), v);
-                w != WriteStatus::Ok)
-                return w;
-        return WriteStatus::Ok;
-    };
+    Writes w;
     switch (user) {
-    case FramixUser::Framix: {
-        const std::pair<const char*, int> sys[] = {{"Sign Width", s.signWidth},
-                                                   {"Sign Height", s.signHeight},
-                                                   {"Run Speed", s.runSpeed},
-                                                   {"AVI Stretch", s.aviStretch},
-                                                   {"Last Zoom", s.lastZoom}};
-        for (const auto& [k, v] : sys)
-            if (const WriteStatus w = m_ini.writeInt(kSystem, QLatin1String(k), v);
-                w != WriteStatus::Ok)
-                return w;
-        const std::pair<const char*, const QString*> dirs[] = {
-            {"DIR1", &s.dir1}, {"DIR2", &s.dir2}, {"DIR3", &s.dir3}, {"Last DIR", &s.lastDir}};
-        for (const auto& [k, v] : dirs)
-            if (const WriteStatus w = m_ini.writeString(kDirectory, QLatin1String(k), *v);
-                w != WriteStatus::Ok)
-                return w;
-        return fontKeys();
-    }
-    case FramixUser::Pixlet: {
-        WriteStatus w = saveSignSize(s.signWidth, s.signHeight);
-        if (w == WriteStatus::Ok)
-            w = fontKeys();
-        if (w == WriteStatus::Ok)
-            w = saveColors(s.colorKind, s.colors);
-        return w;
-    }
+    case FramixUser::Framix:
+        w = sizeWrites(s.signWidth, s.signHeight);
+        w += Writes{{kSystem, QStringLiteral("Run Speed"), QString::number(s.runSpeed)},
+                    {kSystem, QStringLiteral("AVI Stretch"), QString::number(s.aviStretch)},
+                    {kSystem, QStringLiteral("Last Zoom"), QString::number(s.lastZoom)},
+                    {kDirectory, QStringLiteral("DIR1"), s.dir1},
+                    {kDirectory, QStringLiteral("DIR2"), s.dir2},
+                    {kDirectory, QStringLiteral("DIR3"), s.dir3},
+                    {kDirectory, QStringLiteral("Last DIR"), s.lastDir}};
+        w += fontWrites(s);
+        break;
+    case FramixUser::Pixlet:
+        w = sizeWrites(s.signWidth, s.signHeight) + fontWrites(s) +
+            colorWrites(s.colorKind, s.colors);
+        break;
     case FramixUser::Cuedeck:
-        return saveSequenceFolders(s.seqLastDir, s.schLastDir);
+        w = sequenceWrites(s.seqLastDir, s.schLastDir);
+        break;
     case FramixUser::Gatex:
     case FramixUser::Tallo:
-        return saveSignSize(s.signWidth, s.signHeight);
+        w = sizeWrites(s.signWidth, s.signHeight);
+        break;
     }
-    return WriteStatus::Ok;
+    return m_ini.writeAll(w);
 }
 
 } // namespace settings

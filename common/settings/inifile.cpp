@@ -370,6 +370,13 @@ WriteStatus IniFile::writeString(const QString& section, const QString& key, con
     return store(withValue(readAll(), section, key, value));
 }
 
+WriteStatus IniFile::writeAll(const QList<Write>& writes) {
+    QByteArray bytes = readAll();
+    for (const Write& w : writes)
+        bytes = withValue(bytes, w.section, w.key, w.value);
+    return store(bytes);
+}
+
 WriteStatus IniFile::writeInt(const QString& section, const QString& key, int value) {
     return writeString(section, key, QString::number(value));
 }

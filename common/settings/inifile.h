@@ -9,6 +9,7 @@
 // Every call reads (or rewrites) the file afresh: there is no cache, so the last writer
 // wins, as with the profile functions.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,15 @@ public:
     WriteStatus writeInt(const QString& section, const QString& key, int value);
     // Writes "1" or "0".
     WriteStatus writeBool(const QString& section, const QString& key, bool value);
+    // One key=value of a batch.
+    struct Write {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Applies writes in order and stores the file once: it ends as the same writes made
+    // key by key would leave it, and a failure leaves it as it was.
+    WriteStatus writeAll(const QList<Write>& writes);
     // Removes key from section (no-op when missing).
     WriteStatus removeKey(const QString& section, const QString& key);
     // Removes section with all its lines (no-op when missing).

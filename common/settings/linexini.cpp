@@ -2,8 +2,6 @@
 
 #include "common/platform/paths.h"
 
-#include <tuple>
-
 namespace settings {
 
 namespace {
@@ -53,33 +51,29 @@ void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
 }
 
 WriteStatus LinexIni::save(const Tsysinfo& info, const LinexSignTable& table) {
-    const std::tuple<const char*, const char*, QString> keys[] = {
-        {"SYSTEM", "PHONE_NUMBER", info.phoneNumber},
-        {"Send", "SignID", QString::number(info.signId)},
-        {"Send", "PORT", QString::number(info.port)},
-        {"Send", "SPEED", QString::number(info.speed)},
-        {"Screen", "Frames", QString::number(info.frames)},
-        {"Screen", "Width", QString::number(info.width)},
-        {"Screen", "Height", QString::number(info.height)},
-        {"Connection", "IS TCP", QString::number(info.tcp)},
-        {"Connection", "CRC Check", QString::number(info.crcCheck)},
-        {"Connection", "CRC Wait MSec", QString::number(info.crcWaitMs)},
-        {"Connection", "Send Immediately", QString::number(info.sendImmediately)},
+    const auto entry = [](const char* sec, const char* key, const QString& value) {
+        return IniFile::Write{QLatin1String(sec), QLatin1String(key), value};
     };
-    for (const auto& [sec, key, value] : keys)
-        if (const WriteStatus w = m_ini.writeString(QLatin1String(sec), QLatin1String(key), value);
-            w != WriteStatus::Ok)
-            return w;
+    QList<IniFile::Write> w = {
+        entry("SYSTEM", "PHONE_NUMBER", info.phoneNumber),
+        entry("Send", "SignID", QString::number(info.signId)),
+        entry("Send", "PORT", QString::number(info.port)),
+        entry("Send", "SPEED", QString::number(info.speed)),
+        entry("Screen", "Frames", QString::number(info.frames)),
+        entry("Screen", "Width", QString::number(info.width)),
+        entry("Screen", "Height", QString::number(info.height)),
+        entry("Connection", "IS TCP", QString::number(info.tcp)),
+        entry("Connection", "CRC Check", QString::number(info.crcCheck)),
+        entry("Connection", "CRC Wait MSec", QString::number(info.crcWaitMs)),
+        entry("Connection", "Send Immediately", QString::number(info.sendImmediately)),
+    };
     for (int n = 1; n <= kLinexSignRows; ++n) {
         const LinexSignRow& row = table[size_t(n - 1)];
-        for (const WriteStatus w :
-             {m_ini.writeString(signSection(n), QStringLiteral("Name"), row.name),
-              m_ini.writeString(signSection(n), QStringLiteral("IP"), row.ip),
-              m_ini.writeString(signSection(n), QStringLiteral("TEL"), row.tel)})
-            if (w != WriteStatus::Ok)
-                return w;
+        w.append({signSection(n), QStringLiteral("Name"), row.name});
+        w.append({signSection(n), QStringLiteral("IP"), row.ip});
+        w.append({signSection(n), QStringLiteral("TEL"), row.tel});
     }
-    return WriteStatus::Ok;
+    return m_ini.writeAll(w);
 }
 
 WriteStatus LinexIni::loadAtStart(Tsysinfo& info, LinexSignTable& table) {

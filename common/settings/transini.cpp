@@ -3,8 +3,6 @@
 #include "common/platform/paths.h"
 #include "common/settings/datetimeformat.h"
 
-#include <functional>
-
 namespace settings {
 
 namespace {
@@ -123,43 +121,34 @@ int TransIni::findLocation(const SignTable& table, const QString& name) {
 }
 
 WriteStatus TransIni::save(const TransSettings& s, const SignTable& table) {
-    const auto str = [this](const QString& sec, const char* key, const QString& v) {
-        return m_ini.writeString(sec, QLatin1String(key), v);
+    const auto num = [](int v) {
+        return QString::number(v);
     };
-    const auto num = [this](const QString& sec, const char* key, int v) {
-        return m_ini.writeInt(sec, QLatin1String(key), v);
+    // The order in which Trans writes its keys.
+    QList<IniFile::Write> w = {
+        {kSystem, QStringLiteral("Com Port"), s.comPort},
+        {kSystem, QStringLiteral("DIR Mode"), num(s.dirMode)},
+        {kSystem, QStringLiteral("Baud Rate"), num(s.baudRate)},
+        {kSystem, QStringLiteral("Location"), num(s.location)},
+        {kModem, QStringLiteral("Modem Volume"), num(s.modemVolume)},
+        {kModem, QStringLiteral("Modem Speaker Control"), num(s.modemSpeakerControl)},
+        {kModem, QStringLiteral("Modem Connect Time"), num(s.modemConnectTime)},
+        {kModem, QStringLiteral("Check Dial Tone"), num(s.checkDialTone ? 1 : 0)},
+        {kSystem, QStringLiteral("Date Format"), s.dateFormat},
+        {kSystem, QStringLiteral("Time Format"), s.timeFormat},
+        {kSystem, QStringLiteral("Communication Kind"), num(s.commKind)},
+        {kSystem, QStringLiteral("TCP IP Port"), num(s.tcpPort)},
+        {kSystem, QStringLiteral("IP Address"), s.ipAddress},
+        {kSystem, QStringLiteral("Sign ID"), num(s.signId)},
+        {kSystem, QStringLiteral("Local Path"), s.localPath},
     };
-    // The order in which Trans writes its keys; a failed write ends the save.
-    const std::function<WriteStatus()> steps[] = {
-        [&] { return str(kSystem, "Com Port", s.comPort); },
-        [&] { return num(kSystem, "DIR Mode", s.dirMode); },
-        [&] { return num(kSystem, "Baud Rate", s.baudRate); },
-        [&] { return num(kSystem, "Location", s.location); },
-        [&] { return num(kModem, "Modem Volume", s.modemVolume); },
-        [&] { return num(kModem, "Modem Speaker Control", s.modemSpeakerControl); },
-        [&] { return num(kModem, "Modem Connect Time", s.modemConnectTime); },
-        [&] { return m_ini.writeBool(kModem, QStringLiteral("Check Dial Tone"), s.checkDialTone); },
-        [&] { return str(kSystem, "Date Format", s.dateFormat); },
-        [&] { return str(kSystem, "Time Format", s.timeFormat); },
-        [&] { return num(kSystem, "Communication Kind", s.commKind); },
-        [&] { return num(kSystem, "TCP IP Port", s.tcpPort); },
-        [&] { return str(kSystem, "IP Address", s.ipAddress); },
-        [&] { return num(kSystem, "Sign ID", s.signId); },
-        [&] { return str(kSystem, "Local Path", s.localPath); },
-    };
-    for (const auto& step : steps)
-        if (const WriteStatus w = step(); w != WriteStatus::Ok)
-            return w;
     for (int n = 1; n <= kSignTableRows; ++n) {
         const TSIGN_TBL& row = table[size_t(n - 1)];
-        for (const WriteStatus w :
-             {m_ini.writeString(signSection(n), QStringLiteral("Name"), row.name),
-              m_ini.writeString(signSection(n), QStringLiteral("IP Address"), row.ip),
-              m_ini.writeInt(signSection(n), QStringLiteral("Sign ID"), signIdByte(row.id))})
-            if (w != WriteStatus::Ok)
-                return w;
+        w.append({signSection(n), QStringLiteral("Name"), row.name});
+        w.append({signSection(n), QStringLiteral("IP Address"), row.ip});
+        w.append({signSection(n), QStringLiteral("Sign ID"), num(signIdByte(row.id))});
     }
-    return WriteStatus::Ok;
+    return m_ini.writeAll(w);
 }
 
 WriteStatus TransIni::saveFormatCodes(const QString& dateCode, const QString& timeCode) {
