@@ -61,7 +61,7 @@ public:
 
     // Writes the keys user owns, in table order: Framix its System, Directory and Font keys;
     // Pixlet the sign size, Font keys and Colors; Cuedeck the two SEQ/SCH folders; Gatex and
-    // Tallo the sign size. Stops at the first failed write.
+    // Tallo the sign size. Stored at once: a failure changes nothing.
     WriteStatus save(FramixUser user, const FramixSettings& s);
     // Single groups, for programs that write at other moments.
     WriteStatus saveSignSize(int width, int height);

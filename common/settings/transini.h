@@ -102,7 +102,7 @@ public:
     static int findLocation(const SignTable& table, const QString& name);
 
     // Trans's save: the System and Modem keys in their order, then every sign-table row
-    // with the ID written as signIdByte(). Stops at the first failed write.
+    // with the ID written as signIdByte(). Stored at once: a failure changes nothing.
     WriteStatus save(const TransSettings& s, const SignTable& table);
     // Only the two format codes (after the format-marker rule fired).
     WriteStatus saveFormatCodes(const QString& dateCode, const QString& timeCode);
