@@ -13,10 +13,14 @@ namespace player {
 
 namespace {
 
-GifFileType* gifOf(void* p) { return static_cast<GifFileType*>(p); }
+GifFileType* gifOf(void* p) {
+    return static_cast<GifFileType*>(p);
+}
 
 // Centiseconds on a common grid, so that rounding never adds up over many frames.
-std::int64_t centis(std::int64_t ms) { return (ms + 5) / 10; }
+std::int64_t centis(std::int64_t ms) {
+    return (ms + 5) / 10;
+}
 
 constexpr std::int64_t kMinDelayCs = 2;
 
@@ -28,7 +32,8 @@ GifWriter::GifWriter(const QString& path, int signWidth, int signHeight)
     int err = 0;
     GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &err);
     if (!gif) {
-        m_error = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(GifErrorString(err)));
+        m_error =
+            QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(GifErrorString(err)));
         return;
     }
     m_gif = gif;
@@ -141,7 +146,8 @@ bool GifWriter::finish() {
         emitPending(m_lastStart + m_lastInterval);
     int err = 0;
     if (EGifCloseFile(gifOf(m_gif), &err) != GIF_OK)
-        fail(QStringLiteral("Cannot write the GIF file: %1").arg(QString::fromUtf8(GifErrorString(err))));
+        fail(QStringLiteral("Cannot write the GIF file: %1")
+                 .arg(QString::fromUtf8(GifErrorString(err))));
     m_gif = nullptr;
     return m_error.isEmpty();
 }
