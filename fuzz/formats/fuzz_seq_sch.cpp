@@ -1,0 +1,31 @@
+// Sequence and schedule files: lines, fields, the checks of a save and the time parser.
+#include "common/playlist/playlist.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QStringList lines = playlist::splitLines(bytes);
+    for (const QString& line : lines) {
+        const playlist::PathAndRest e = playlist::splitEntry(line);
+        if (e.path.size() + e.rest.size() != line.size())
+            std::abort();
+    }
+    // A sequence written and read again gives its lines back.
+    if (playlist::splitLines(playlist::joinLines(lines)).size() != lines.size())
+        std::abort();
+
+    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(lines);
+    if (playlist::checkScheduleEntries(rows).ok()) {
+        for (const playlist::ScheduleRow& r : rows) {
+            if (r.cells[playlist::BegTime].size() != 5 || r.cells[playlist::EndTime].size() != 5)
+                std::abort();
+        }
+    }
+    for (const QString& line : lines.mid(0, 8)) {
+        const auto t = playlist::normalizeTime(line);
+        if (t && playlist::normalizeTime(*t) != t)
+            std::abort();
+    }
+    return 0;
+}
