@@ -95,6 +95,8 @@ QString dateText(int style, const QDate& date) {
 }
 
 QString timeText(int style, TimeOptions options, const QTime& time) {
+    if (style < 0 || style >= timeStyles().size())
+        return QString();
     int h = time.hour();
     QString marker = QStringLiteral("am");
     if (h > 12) {
@@ -102,49 +104,17 @@ QString timeText(int style, TimeOptions options, const QTime& time) {
         if (options.hour12)
             h -= 12;
     }
-    const QString H = QString::number(h), HH = pad2(h), MM = pad2(time.minute()),
-                  SS = pad2(time.second());
-    QString out;
-    switch (style) {
-    case 0:
-        out = H + ':' + MM;
-        break;
-    case 1:
-        out = HH + ':' + MM;
-        break;
-    case 2:
-        out = H + ':' + MM + ':' + SS;
-        break;
-    case 3:
-        out = HH + ':' + MM + ':' + SS;
-        break;
-    case 4:
-        out = H + ':' + MM + marker;
-        break;
-    case 5:
-        out = HH + ':' + MM + marker;
-        break;
-    case 6:
-        out = H + ':' + MM + ':' + SS + marker;
-        break;
-    case 7:
-        out = HH + ':' + MM + ':' + SS + marker;
-        break;
-    case 8:
-        out = marker + ' ' + H + ':' + MM;
-        break;
-    case 9:
-        out = marker + ' ' + HH + ':' + MM;
-        break;
-    case 10:
-        out = marker + ' ' + H + ':' + MM + ':' + SS;
-        break;
-    case 11:
-        out = marker + ' ' + HH + ':' + MM + ':' + SS;
-        break;
-    default:
-        return QString();
-    }
+    // Styles come in pairs (h, hh), then with seconds; 4..7 add the marker behind, 8..11
+    // put it in front with a blank.
+    const bool padded = style % 2 == 1;
+    const bool seconds = (style / 2) % 2 == 1;
+    QString out = (padded ? pad2(h) : QString::number(h)) + QLatin1Char(':') + pad2(time.minute());
+    if (seconds)
+        out += QLatin1Char(':') + pad2(time.second());
+    if (style >= 8)
+        out = marker + QLatin1Char(' ') + out;
+    else if (style >= 4)
+        out += marker;
     return options.upperMarker ? out.toUpper() : out;
 }
 

@@ -16,17 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/uitestapp.h"
+
 using namespace ui;
 
 namespace {
-
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 class UiTest : public ::testing::Test {
 protected:
