@@ -1,14 +1,550 @@
+// The console's sign operations: the transfer engine of the communication program driven by
+// a console host on real time, over TCP or a serial line from the options or TRANS.INI.
+#include "common/link/serialtransport.h"
+#include "common/link/tcptransport.h"
+#include "common/link/transferengine.h"
+#include "common/platform/clock.h"
+#include "common/platform/paths.h"
+#include "common/settings/transini.h"
 #include "signctl/subcommands.h"
 
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace signctl {
 
-int runLinkCommand(const QStringList& args) {
-    QTextStream(stderr) << "signctl: unknown command: " << args.join(QLatin1Char(' ')) << "\n";
-    return 2;
+namespace {
+
+using signlink::Operation;
+using signlink::OperationArgs;
+using signlink::Result;
+
+constexpr int kUsageExit = 2;
+
+// 0 for the results of success (5, 15) and of an operation ended without a message (0);
+// otherwise the result code's absolute value.
+int exitCodeOf(Result r) {
+    switch (r) {
+    case Result::TransOk:
+    case Result::ReceiveOk:
+    case Result::None:
+        return 0;
+    default:
+        return std::abs(int(r));
+    }
 }
 
-QString linkUsage() { return QString(); }
+bool isSuccess(Result r) {
+    return exitCodeOf(r) == 0;
+}
+
+// Shows what the engine reports: status texts on stdout (one line each, or one redrawn line
+// with a progress bar on a terminal), message boxes on stderr, questions on the terminal.
+class ConsoleHost : public signlink::TransferHost {
+public:
+    ConsoleHost()
+        : m_out(stdout), m_err(stderr), m_tty(::isatty(STDOUT_FILENO)),
+          m_inTty(::isatty(STDIN_FILENO)) {}
+
+    signlink::TransferEngine* engine = nullptr;
+    std::function<void()> onFinished;
+    std::optional<signlink::DateTimeEntry> dateTime;
+    bool followLog = false;
+
+    void showStatus(const QString& text) override {
+        if (text.isEmpty())
+            return;
+        m_status = text;
+        if (m_tty) {
+            redraw();
+        } else if (text != m_lastPrinted) {
+            m_out << text << "\n";
+            m_out.flush();
+            m_lastPrinted = text;
+        }
+    }
+    void setGauge(int percent) override {
+        m_gauge = percent;
+        if (m_tty)
+            redraw();
+    }
+    void showMessage(const QString& text, const QString& caption) override {
+        endLine();
+        m_err << caption << " " << text << "\n";
+        m_err.flush();
+    }
+    bool askQuestion(const QString& text, const QString& caption) override {
+        endLine();
+        m_err << caption << " " << text << "\n";
+        if (!m_inTty) {
+            m_err << "(not asked: standard input is not a terminal; taken as Cancel)\n";
+            return false;
+        }
+        m_err << "OK? [y/N] ";
+        m_err.flush();
+        QTextStream in(stdin);
+        const QString answer = in.readLine().trimmed().toLower();
+        return answer == QLatin1String("y") || answer == QLatin1String("yes") ||
+               answer == QLatin1String("ok");
+    }
+    std::optional<signlink::DateTimeEntry> askDateTime(signlink::DateTimeGroup) override {
+        return dateTime;
+    }
+    void clearPlayLog() override { m_logBatch.clear(); }
+    void appendPlayLogLines(const QStringList& lines) override {
+        m_logBatch += lines;
+        printNewLogLines();
+    }
+    void setPlayLogState(const QString& text) override {
+        if (text.contains(QLatin1String("Unchanged")) && !followLog)
+            closeLogSoon();
+    }
+    void finished(Result result) override {
+        m_progress = false;
+        endLine();
+        m_result = result;
+        if (onFinished)
+            onFinished();
+    }
+
+    // A file transfer is running: draw its progress from the engine's counters.
+    void trackProgress() {
+        if (!m_tty || !engine)
+            return;
+        m_progress = true;
+        QTimer::singleShot(200, [this] {
+            if (!m_progress)
+                return;
+            if (engine->fileSize())
+                m_gauge = int(qint64(engine->bytesTransferred()) * 100 / engine->fileSize());
+            redraw();
+            trackProgress();
+        });
+    }
+
+private:
+    // The sign sends its whole log each time; print only what the terminal has not shown.
+    void printNewLogLines() {
+        qsizetype from = 0;
+        if (!m_shown.isEmpty()) {
+            const qsizetype at = m_logBatch.lastIndexOf(m_shown.last());
+            from = at >= 0 ? at + 1 : 0;
+        }
+        endLine();
+        for (qsizetype i = from; i < m_logBatch.size(); ++i)
+            m_out << m_logBatch[i] << "\n";
+        m_out.flush();
+        m_shown = m_logBatch;
+        if (!followLog)
+            closeLogSoon();
+    }
+    void closeLogSoon() {
+        QTimer::singleShot(0, [this] {
+            if (engine)
+                engine->closePlayLog();
+        });
+    }
+    void redraw() {
+        QString line = m_status;
+        if (m_progress || (m_gauge > 0 && m_gauge < 100)) {
+            const int filled = std::clamp(m_gauge, 0, 100) * 30 / 100;
+            line += QStringLiteral(" [%1%2] %3%")
+                        .arg(QString(filled, QLatin1Char('#')))
+                        .arg(QString(30 - filled, QLatin1Char('.')))
+                        .arg(m_gauge, 3);
+        }
+        m_out << "\r\033[K" << line;
+        m_out.flush();
+        m_lineOpen = true;
+    }
+    void endLine() {
+        if (m_lineOpen) {
+            m_out << "\n";
+            m_out.flush();
+            m_lineOpen = false;
+        }
+    }
+
+    QTextStream m_out;
+    QTextStream m_err;
+    const bool m_tty;
+    const bool m_inTty;
+    bool m_lineOpen = false;
+    bool m_progress = false;
+    QString m_status;
+    QString m_lastPrinted;
+    int m_gauge = 0;
+    QStringList m_logBatch;
+    QStringList m_shown;
+    Result m_result = Result::None;
+};
+
+// SIGINT and SIGTERM during an operation act as "Cancel" (or close the play log window).
+int g_sigFd[2] = {-1, -1};
+void onSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_sigFd[0], &b, 1);
+}
+
+struct LinkOptions {
+    QString tcpHost;
+    quint16 tcpPort = 3001;
+    QString serial;
+    std::int32_t baud = 0;
+    int signId = -1;
+};
+
+// Runs operations one after another on one engine and link.
+class Runner {
+public:
+    Runner(const LinkOptions& opt, const settings::TransSettings& s) {
+        m_host.engine = &m_engine;
+        signlink::EngineSettings es;
+        es.signId = std::uint8_t(opt.signId >= 0 ? opt.signId : s.signId);
+        es.debugDirMode = s.dirMode == 1;
+        es.baudRate = std::uint32_t(s.baudRate);
+        es.dateFormat = s.dateFormat;
+        es.timeFormat = s.timeFormat;
+        m_settings = es;
+        const bool tcp = !opt.tcpHost.isEmpty() || (opt.serial.isEmpty() && s.commKind == 1);
+        if (tcp) {
+            auto t = std::make_unique<signlink::TcpTransport>();
+            if (!opt.tcpHost.isEmpty())
+                t->setAddress(opt.tcpHost, opt.tcpPort);
+            else
+                t->setAddress(s.ipAddress, quint16(s.tcpPort));
+            m_linkText = QStringLiteral("TCP %1:%2").arg(t->host()).arg(t->port());
+            m_transport = std::move(t);
+        } else {
+            auto t = std::make_unique<signlink::SerialTransport>();
+            t->setPortName(opt.serial.isEmpty() ? s.comPort : opt.serial);
+            t->setBaudRate(opt.baud > 0 ? opt.baud : s.baudRate);
+            m_linkText = QStringLiteral("serial %1 at %2").arg(t->deviceName()).arg(t->baudRate());
+            m_transport = std::move(t);
+        }
+        m_engine.attach(m_transport.get());
+
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) == 0) {
+            m_sigNotifier = std::make_unique<QSocketNotifier>(g_sigFd[1], QSocketNotifier::Read);
+            QObject::connect(m_sigNotifier.get(), &QSocketNotifier::activated, [this] {
+                char b;
+                [[maybe_unused]] const ssize_t n = ::read(g_sigFd[1], &b, 1);
+                if (m_op == Operation::ShowPlayLog)
+                    m_engine.closePlayLog();
+                else
+                    m_engine.cancel();
+            });
+            struct sigaction sa {};
+            sa.sa_handler = onSignal;
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGINT, &sa, nullptr);
+            sigaction(SIGTERM, &sa, nullptr);
+        }
+    }
+    ~Runner() {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        m_sigNotifier.reset();
+        for (int& fd : g_sigFd)
+            if (fd >= 0)
+                ::close(std::exchange(fd, -1));
+    }
+
+    signlink::EngineSettings& settings() { return m_settings; }
+    ConsoleHost& host() { return m_host; }
+    std::uint8_t signId() const { return m_settings.signId; }
+    const QString& linkText() const { return m_linkText; }
+
+    Result run(Operation op, const OperationArgs& args = {}) {
+        m_op = op;
+        m_engine.setSettings(m_settings);
+        QEventLoop loop;
+        bool done = false;
+        m_host.onFinished = [&] {
+            done = true;
+            loop.quit();
+        };
+        if (!m_engine.start(op, args))
+            return Result::ConnectFail;
+        if (op == Operation::SendFile || op == Operation::GetFile || op == Operation::Listing)
+            m_host.trackProgress();
+        if (!done)
+            loop.exec();
+        m_host.onFinished = nullptr;
+        return m_engine.lastResult();
+    }
+
+private:
+    platform::QtClock m_clock;
+    ConsoleHost m_host;
+    signlink::TransferEngine m_engine{m_clock, m_host};
+    std::unique_ptr<signlink::Transport> m_transport;
+    std::unique_ptr<QSocketNotifier> m_sigNotifier;
+    signlink::EngineSettings m_settings;
+    QString m_linkText;
+    Operation m_op = Operation::Replay;
+};
+
+int usageError(const QString& text) {
+    QTextStream(stderr) << "signctl: " << text << "\n(see signctl --help)\n";
+    return kUsageExit;
+}
+
+// The name a local file has on the sign: its 8.3 name in upper case.
+QString signNameOf(const QString& path) {
+    const QFileInfo fi(path);
+    return platform::shortName(fi.absolutePath(), fi.fileName()).toUpper();
+}
+
+// "11-4-2002" / "9:5:0": three numbers; false when the text is not of that form.
+bool threeNumbers(const QString& text, QChar sep, int* a, int* b, int* c) {
+    const QStringList p = text.split(sep);
+    bool ok1 = false, ok2 = false, ok3 = false;
+    if (p.size() != 3)
+        return false;
+    *a = p[0].toInt(&ok1);
+    *b = p[1].toInt(&ok2);
+    *c = p[2].toInt(&ok3);
+    return ok1 && ok2 && ok3;
+}
+
+} // namespace
+
+QString linkUsage() {
+    return QStringLiteral(
+        "Sign operations: signctl [--tcp HOST[:PORT] | --serial COMn|DEVICE] [--baud N]\n"
+        "                         [--id N] COMMAND ...\n"
+        "  dir                    list the sign's files (the listing DIR.TMP)\n"
+        "  send FILE...           send files to the sign under their 8.3 names\n"
+        "  get NAME... [--to DIR] fetch files from the sign (into DIR, default: here)\n"
+        "  delete NAME...         delete files on the sign\n"
+        "  play FILE              send a file, then make the sign play it at once\n"
+        "  replay                 the sign starts its playing again\n"
+        "  restart                reboot the sign\n"
+        "  date [M-D-YYYY]        set the sign's date (default: today)\n"
+        "  time [H:M:S]           set the sign's time (default: now)\n"
+        "  formats                send the date and time format codes of TRANS.INI\n"
+        "  dim auto|low|high      set the sign's dimming\n"
+        "  baud RATE              set the sign's speed (9600, 19200, 28800, 38400, 57600);\n"
+        "                         use --baud RATE for the operations after it\n"
+        "  log [--follow]         print the sign's play log (--follow: keep polling until\n"
+        "                         interrupted)\n"
+        "  Without --tcp or --serial the link, speed and sign ID come from TRANS.INI as the\n"
+        "  Sign Communication program uses them; PORT defaults to 3001.\n"
+        "  Status texts go to stdout (a progress bar on a terminal), messages to stderr.\n"
+        "  Exit status: 0 for \" Trans OK \", \" Receive OK \" and an operation ended without\n"
+        "  a message; else the result code's absolute value (1 time out, 2 CRC error,\n"
+        "  3 packet type error, 4 user break, 5 file not found, 6 the sign has the file,\n"
+        "  7 disk full, 8 file open error, 9 resend over 3 times, 10 connect fail);\n"
+        "  2 also for a wrong command line.\n");
+}
+
+int runLinkCommand(const QStringList& argsIn) {
+    QStringList args = argsIn;
+    LinkOptions opt;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString o = args.takeFirst();
+        if (args.isEmpty())
+            return usageError(QStringLiteral("%1 needs a value").arg(o));
+        const QString v = args.takeFirst();
+        bool ok = true;
+        if (o == QLatin1String("--tcp")) {
+            const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
+            opt.tcpHost = colon >= 0 ? v.left(colon) : v;
+            if (colon >= 0) {
+                const uint port = v.mid(colon + 1).toUInt(&ok);
+                ok = ok && port > 0 && port <= 65535;
+                opt.tcpPort = quint16(port);
+            }
+            ok = ok && !opt.tcpHost.isEmpty();
+        } else if (o == QLatin1String("--serial")) {
+            opt.serial = v;
+        } else if (o == QLatin1String("--baud")) {
+            opt.baud = v.toInt(&ok);
+            ok = ok && opt.baud > 0;
+        } else if (o == QLatin1String("--id")) {
+            opt.signId = v.toInt(&ok);
+            ok = ok && opt.signId >= 0 && opt.signId <= 255;
+        } else {
+            return usageError(QStringLiteral("unknown option %1").arg(o));
+        }
+        if (!ok)
+            return usageError(QStringLiteral("bad value for %1: %2").arg(o, v));
+    }
+    if (!opt.tcpHost.isEmpty() && !opt.serial.isEmpty())
+        return usageError(QStringLiteral("--tcp and --serial exclude each other"));
+    if (args.isEmpty())
+        return usageError(QStringLiteral("no command"));
+    const QString cmd = args.takeFirst();
+
+    // Check the command line before anything touches the link.
+    OperationArgs one;
+    QString toDir = QDir::currentPath();
+    signlink::DateTimeEntry when;
+    std::optional<std::uint32_t> newBaud;
+    bool follow = false;
+    QStringList names;
+    if (cmd == QLatin1String("get")) {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--to")) {
+                if (i + 1 >= args.size())
+                    return usageError(QStringLiteral("--to needs a folder"));
+                toDir = args[++i];
+            } else {
+                names << args[i];
+            }
+        }
+        if (names.isEmpty())
+            return usageError(QStringLiteral("get needs a file name"));
+        if (!QFileInfo(toDir).isDir())
+            return usageError(QStringLiteral("no such folder: %1").arg(toDir));
+        toDir = QFileInfo(toDir).absoluteFilePath();
+    } else if (cmd == QLatin1String("send") || cmd == QLatin1String("delete")) {
+        names = args;
+        if (names.isEmpty())
+            return usageError(QStringLiteral("%1 needs a file name").arg(cmd));
+    } else if (cmd == QLatin1String("play")) {
+        if (args.size() != 1)
+            return usageError(QStringLiteral("play needs one file"));
+        names = args;
+    } else if (cmd == QLatin1String("date") || cmd == QLatin1String("time")) {
+        if (args.size() > 1)
+            return usageError(QStringLiteral("%1 takes at most one value").arg(cmd));
+        const QDateTime now = QDateTime::currentDateTime();
+        when = {now.date().month(), now.date().day(),    now.date().year(),
+                now.time().hour(),  now.time().minute(), now.time().second()};
+        if (!args.isEmpty()) {
+            const bool date = cmd == QLatin1String("date");
+            const bool ok = date ? threeNumbers(args[0], QLatin1Char('-'), &when.month, &when.day,
+                                                &when.year) &&
+                                       signlink::isValidDate(when.month, when.day, when.year)
+                                 : threeNumbers(args[0], QLatin1Char(':'), &when.hour, &when.minute,
+                                                &when.second) &&
+                                       signlink::isValidTime(when.hour, when.minute, when.second);
+            if (!ok)
+                return usageError(
+                    QStringLiteral("not a %1: %2 (expected %3)")
+                        .arg(cmd, args[0],
+                             date ? QStringLiteral("M-D-YYYY") : QStringLiteral("H:M:S")));
+        }
+    } else if (cmd == QLatin1String("dim")) {
+        static const QStringList levels = {QStringLiteral("auto"), QStringLiteral("low"),
+                                           QStringLiteral("high")};
+        const qsizetype level = args.size() == 1 ? levels.indexOf(args[0].toLower()) : -1;
+        if (level < 0)
+            return usageError(QStringLiteral("dim needs auto, low or high"));
+        one.dimLevel = std::uint8_t(level);
+    } else if (cmd == QLatin1String("baud")) {
+        bool ok = args.size() == 1;
+        const uint rate = ok ? args[0].toUInt(&ok) : 0;
+        if (!ok || !QList<uint>{9600, 19200, 28800, 38400, 57600}.contains(rate))
+            return usageError(QStringLiteral("baud needs 9600, 19200, 28800, 38400 or 57600"));
+        newBaud = rate;
+    } else if (cmd == QLatin1String("log")) {
+        follow = args == QStringList{QStringLiteral("--follow")};
+        if (!args.isEmpty() && !follow)
+            return usageError(QStringLiteral("log takes only --follow"));
+    } else if (cmd == QLatin1String("dir") || cmd == QLatin1String("replay") ||
+               cmd == QLatin1String("restart") || cmd == QLatin1String("formats")) {
+        if (!args.isEmpty())
+            return usageError(QStringLiteral("%1 takes no arguments").arg(cmd));
+    } else {
+        return usageError(QStringLiteral("unknown command: %1").arg(cmd));
+    }
+
+    settings::TransIni ini;
+    settings::TransSettings s = ini.load(platform::programFolder(), false);
+    const settings::FormatCodes codes = ini.formatCodes();
+    s.dateFormat = codes.date;
+    s.timeFormat = codes.time;
+    Runner runner(opt, s);
+    if (runner.signId() == 0) {
+        QTextStream(stderr) << "Warning.... Sign ID can't equal 0,Please change it\n";
+        return kUsageExit;
+    }
+    runner.host().dateTime = when;
+    runner.host().followLog = follow;
+    if (newBaud)
+        runner.settings().baudRate = *newBaud;
+
+    // A multi-file action goes on after a failed file; the first failure is the exit status.
+    Result first = Result::None;
+    const auto note = [&first](Result r) {
+        if (isSuccess(first) && !isSuccess(r))
+            first = r;
+        return r;
+    };
+    if (cmd == QLatin1String("send")) {
+        for (const QString& f : names) {
+            OperationArgs a;
+            a.text = QFileInfo(f).absoluteFilePath();
+            a.remoteName = QFileInfo(f).exists() ? signNameOf(a.text) : QString();
+            note(runner.run(Operation::SendFile, a));
+        }
+    } else if (cmd == QLatin1String("play")) {
+        OperationArgs a;
+        a.text = QFileInfo(names[0]).absoluteFilePath();
+        a.remoteName = QFileInfo(a.text).exists() ? signNameOf(a.text) : QString();
+        // Like the main window's InsertPlay: the play follows whatever the send gave; a file
+        // the sign already holds is still played.
+        const Result sent = runner.run(Operation::SendFile, a);
+        if (sent != Result::SameFile)
+            note(sent);
+        note(runner.run(Operation::InsertPlay, a));
+    } else if (cmd == QLatin1String("get")) {
+        for (const QString& n : names) {
+            OperationArgs a;
+            a.text = n.toUpper();
+            a.targetFolder = toDir;
+            note(runner.run(Operation::GetFile, a));
+        }
+    } else if (cmd == QLatin1String("delete")) {
+        for (const QString& n : names) {
+            OperationArgs a;
+            a.text = n.toUpper();
+            note(runner.run(Operation::Delete, a));
+        }
+    } else if (cmd == QLatin1String("dir")) {
+        QTemporaryDir tmp;
+        if (!tmp.isValid()) {
+            QTextStream(stderr) << "signctl: cannot create a temporary folder\n";
+            return 1;
+        }
+        OperationArgs a;
+        a.targetFolder = tmp.path();
+        if (note(runner.run(Operation::Listing, a)) == Result::ReceiveOk) {
+            QFile f(platform::resolvePath(QStringLiteral("DIR.TMP"), tmp.path()));
+            if (f.open(QIODevice::ReadOnly)) {
+                QTextStream out(stdout);
+                out << QString::fromLatin1(f.readAll()).remove(QLatin1Char('\r'));
+            }
+        }
+    } else {
+        static const QHash<QString, Operation> simple = {
+            {QStringLiteral("replay"), Operation::Replay},
+            {QStringLiteral("restart"), Operation::Restart},
+            {QStringLiteral("date"), Operation::SetDate},
+            {QStringLiteral("time"), Operation::SetTime},
+            {QStringLiteral("formats"), Operation::SetFormats},
+            {QStringLiteral("dim"), Operation::SetDimming},
+            {QStringLiteral("baud"), Operation::SetBaudRate},
+            {QStringLiteral("log"), Operation::ShowPlayLog},
+        };
+        note(runner.run(simple.value(cmd), one));
+    }
+    return exitCodeOf(first);
+}
 
 } // namespace signctl
