@@ -5,6 +5,8 @@
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,5 +1,7 @@
 #include "common/link/packet.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,0 +1,211 @@
+// The baud-rate probe, the modem dialler and the on-line marker, on virtual time.
+#include "common/link/baudprobe.h"
+#include "common/link/modem.h"
+#include "common/link/packet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+
+using namespace signlink;
+
+namespace {
+
+struct ProbeHost : BaudProbeHost {
+    QString line1, line2;
+    std::optional<std::int32_t> found;
+    void setMessages(const QString& a, const QString& b) override {
+        line1 = a;
+        line2 = b;
+    }
+    void setGauge(int) override {}
+    void probeFinished(std::int32_t rate) override { found = rate; }
+};
+
+// A serial port whose peer answers the probe only at one speed.
+struct ProbeRig {
+    platform::VirtualClock clock;
+    ProbeHost host;
+    MemoryTransport port;
+    std::int32_t portRate = 0;
+    std::int32_t signRate = 0;
+    std::vector<std::int32_t> ratesOpened;
+    std::unique_ptr<BaudProbe> probe;
+
+    ProbeRig() {
+        probe = std::make_unique<BaudProbe>(
+            clock, port, [this](std::int32_t r) { portRate = r; }, host);
+    }
+    // Runs until the probe ends; the sign answers "@@@@@<..." to a probe at its speed.
+    void run() {
+        size_t seen = 0;
+        clock.runUntil([&] {
+            const auto& w = port.writes();
+            for (; seen < w.size(); ++seen) {
+                Packet p;
+                if (parsePacket(w[seen], &p) && p.payload() == QByteArray("\x08")) {
+                    ratesOpened.push_back(portRate);
+                    if (portRate == signRate)
+                        port.inject("@@@@@<" + buildAnswer(TypeCommandAnswer, 1, 0));
+                }
+            }
+            return host.found.has_value();
+        });
+    }
+};
+
+} // namespace
+
+TEST(BaudProbe, FindsTheSignsRateInOrder) {
+    ProbeRig rig;
+    rig.signRate = 28800;
+    ASSERT_TRUE(rig.probe->start(5));
+    rig.run();
+    EXPECT_EQ(rig.host.found, 28800);
+    EXPECT_EQ(rig.ratesOpened, (std::vector<std::int32_t>{9600, 19200, 28800}));
+    EXPECT_NEAR(double(rig.clock.nowMs()), 4030, 10);
+    EXPECT_EQ(rig.host.line1, "The Sign's BAUD RATE = 28800 bps ,");
+    EXPECT_EQ(rig.host.line2, "press OK button to Setup BAUD RATE.");
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_TRUE(rig.probe->finished());
+    // The probe packet: long preamble, type 4 sub-command 8 to the current sign ID.
+    EXPECT_EQ(rig.port.writes()[0], "@@@@@@@@@@<");
+    EXPECT_EQ(rig.port.writes()[1], buildCommand(5, SubProbe));
+}
+
+TEST(BaudProbe, GivesUpAfterFiveRates) {
+    ProbeRig rig;
+    rig.signRate = 1200;
+    ASSERT_TRUE(rig.probe->start(1));
+    rig.run();
+    EXPECT_EQ(rig.host.found, 0);
+    EXPECT_EQ(rig.ratesOpened.size(), 5u);
+    EXPECT_EQ(rig.clock.nowMs(), 10000);
+    EXPECT_EQ(rig.host.line1, " Can't find the Sign's BAUD RATE !");
+    EXPECT_EQ(rig.host.line2, " Please check the ID number .");
+    EXPECT_FALSE(rig.probe->start(0));
+}
+
+namespace {
+
+struct DialHost : ModemHost {
+    QStringList panel1;
+    QString panel2;
+    QStringList messages;
+    std::optional<bool> closed;
+    void showPanel(int n, const QString& t) override {
+        if (n == 1)
+            panel1 << t;
+        else
+            panel2 = t;
+    }
+    void showMessage(const QString& t, const QString& c) override { messages << c + "|" + t; }
+    void closeDialog(bool on) override { closed = on; }
+};
+
+struct ModemRig {
+    platform::VirtualClock clock;
+    DialHost host;
+    MemoryTransport port;
+    ModemLine modem{clock, port, host};
+
+    ModemRig() {
+        port.setReceiveHandler([this](QByteArrayView c) { modem.onReceived(c); });
+    }
+
+    QStringList sent() const {
+        QStringList out;
+        for (const QByteArray& w : port.writes())
+            out << QString::fromLatin1(w);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Modem, InitialiseWritesResetSpeakerAndVolume) {
+    ModemRig rig;
+    rig.modem.setSettings({2, 0, 60, true});
+    bool done = false;
+    ASSERT_TRUE(rig.modem.initialise([&] { done = true; }));
+    rig.clock.runUntil([&] { return done; });
+    EXPECT_EQ(rig.sent(), (QStringList{"ATZ\r", "ATM0\r", "ATL3\r"}));
+    EXPECT_EQ(rig.clock.nowMs(), 100 + 750 + 200 + 200 + 100);
+    EXPECT_FALSE(rig.port.isOpen());
+}
+
+TEST(Modem, DialToneCheckDecidesTheBlindDialLine) {
+    for (bool check : {true, false}) {
+        ModemRig rig;
+        rig.modem.setSettings({1, 1, 60, check});
+        rig.modem.activate();
+        rig.modem.dial("5551234");
+        rig.clock.advance(700);
+        const QStringList expected =
+            check ? QStringList{"ATDT5551234\r"} : QStringList{"ATB0N0X3\r\n", "ATDT5551234\r"};
+        EXPECT_EQ(rig.sent(), expected);
+        EXPECT_TRUE(rig.modem.dialling());
+        rig.modem.dial("5551234");
+        EXPECT_EQ(rig.host.messages, QStringList{"Warning....| Dialer is already dialing !!! "});
+    }
+}
+
+TEST(Modem, ResponsesCountdownRedialAndConnect) {
+    ModemRig rig;
+    rig.modem.setSettings({1, 1, 5, true});
+    rig.modem.activate();
+    rig.modem.dial("42");
+    rig.clock.advance(3100);
+    rig.port.inject("ATDT42\r");     // echo: ignored
+    rig.port.inject("\r\nbusy\r\n"); // shown, countdown restarts
+    EXPECT_EQ(rig.host.panel1.last(), "BUSY");
+    EXPECT_EQ(rig.modem.countdown(), 5);
+    // Nothing more: after the countdown runs out, "Redial !" and a new attempt.
+    rig.clock.advance(8000);
+    EXPECT_TRUE(rig.host.panel1.contains("Redial !"));
+    EXPECT_EQ(rig.sent().count("ATDT42\r"), 2);
+    rig.port.inject("CONNECT 9600\r\n");
+    rig.clock.advance(1000);
+    EXPECT_EQ(rig.host.closed, true);
+    EXPECT_TRUE(rig.modem.onLine());
+    EXPECT_TRUE(rig.modem.closeDialog());
+    EXPECT_TRUE(rig.port.isOpen()); // the line stays up for the transfers
+    EXPECT_EQ(rig.modem.lastDialledNumber(), "42");
+
+    bool done = false;
+    rig.port.clearWrites();
+    rig.modem.hangUp([&] { done = true; });
+    rig.clock.runUntil([&] { return done; });
+    EXPECT_EQ(rig.sent(), (QStringList{"+++", "ATH0\r"}));
+    EXPECT_FALSE(rig.modem.onLine());
+    EXPECT_FALSE(rig.port.isOpen());
+}
+
+TEST(Modem, CancelBreaksTheCallAndClosesWithNo) {
+    ModemRig rig;
+    rig.modem.activate();
+    rig.modem.dial("42");
+    rig.clock.advance(500);
+    rig.modem.cancelDial();
+    EXPECT_EQ(rig.sent().last(), "\r");
+    EXPECT_EQ(rig.host.closed, false);
+    EXPECT_FALSE(rig.modem.closeDialog());
+    EXPECT_FALSE(rig.port.isOpen());
+    rig.clock.advance(120000);
+    EXPECT_EQ(rig.sent().count("ATDT42\r"), 1); // no redial after the break
+}
+
+TEST(Modem, MarkerFile) {
+    QTemporaryDir dir;
+    EXPECT_FALSE(modemMarkerPresent(dir.path()));
+    ASSERT_TRUE(writeModemMarker(dir.path()));
+    QFile f(dir.filePath("MODEM.SET"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "Modem On Line");
+    EXPECT_TRUE(removeModemMarker(dir.path()));
+    EXPECT_FALSE(modemMarkerPresent(dir.path()));
+}
