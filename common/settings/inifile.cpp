@@ -355,6 +355,14 @@ WriteStatus IniFile::store(const QByteArray& bytes) {
                           .arg(QDir::toNativeSeparators(fi.absolutePath()), fi.fileName());
         return WriteStatus::FolderError;
     }
+    // A file marked read-only stays as it is, as the profile functions leave it.
+    constexpr QFile::Permissions anyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (fi.exists() && !(fi.permissions() & anyWrite)) {
+        m_lastError = QStringLiteral("Cannot write the settings file %1: it is read-only.")
+                          .arg(QDir::toNativeSeparators(m_path));
+        return WriteStatus::WriteError;
+    }
     QSaveFile f(m_path);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {

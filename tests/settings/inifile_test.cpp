@@ -218,3 +218,14 @@ TEST(IniFileWrite, UnwritableFolderGivesClearError) {
         << ini.lastError().toStdString();
     EXPECT_EQ(ini.readString("S", "k", "d"), "d");
 }
+
+TEST(IniFileWrite, ReadOnlyFileIsLeftAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TRANS.INI");
+    putFile(path, "[S]\r\nk=old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    IniFile ini(path);
+    EXPECT_EQ(ini.writeString("S", "k", "new"), WriteStatus::WriteError);
+    EXPECT_TRUE(ini.lastError().contains("read-only"));
+    EXPECT_EQ(fileBytes(path), "[S]\r\nk=old\r\n");
+}
