@@ -136,3 +136,40 @@ TEST(Rgb332, ConversionsOfWriterEditorAndPlayer) {
 }
 
 } // namespace
+
+#include "common/anx/jpeg.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile f(qEnvironmentVariable("SIGNSUITE_SOURCE_DIR", SIGNSUITE_TEST_SOURCE) +
+            "/tests/anx/data/" + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(JpegImport, DecodesColourAndGreyAndRefusesDamage) {
+    anx::Picture32 pic;
+    ASSERT_TRUE(anx::decodeJpeg(fixture("halves.jpg"), pic));
+    ASSERT_EQ(pic.width, 16);
+    ASSERT_EQ(pic.height, 8);
+    std::uint8_t left = 0;
+    std::uint8_t right = 0;
+    anx::reduceToRgb332(&pic.argb[2 * 16 + 2], &left, 1);
+    anx::reduceToRgb332(&pic.argb[2 * 16 + 13], &right, 1);
+    EXPECT_EQ(left, 0xE0);
+    EXPECT_EQ(right, 0x03);
+
+    ASSERT_TRUE(anx::decodeJpeg(fixture("grey.jpg"), pic));
+    EXPECT_EQ(pic.argb.size(), 16u);
+    EXPECT_EQ(pic.argb[0] & 0xFF, (pic.argb[0] >> 16) & 0xFF);
+
+    QString error;
+    EXPECT_FALSE(anx::decodeJpeg(fixture("halves.jpg").left(40), pic, &error));
+    EXPECT_TRUE(pic.argb.empty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(anx::decodeJpeg("not a picture", pic, &error));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "common/anx/jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace anx {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings of damaged but readable files are not worth a word on stderr.
+void onMessage(j_common_ptr, int) {}
+
+} // namespace
+
+bool decodeJpeg(const QByteArray& bytes, Picture32& picture, QString* error) {
+    picture = Picture32{};
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    std::vector<unsigned char> row;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = onError;
+    err.pub.emit_message = onMessage;
+    // Everything with a destructor lives above this line: the decoder's errors jump here.
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        picture = Picture32{};
+        if (error)
+            *error = QString::fromLatin1(err.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > kMaxImportSide || cinfo.image_height > kMaxImportSide) {
+        std::snprintf(err.message, sizeof err.message, "Picture too large (%ux%u)",
+                      cinfo.image_width, cinfo.image_height);
+        std::longjmp(err.jump, 1);
+    }
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const auto w = static_cast<int>(cinfo.output_width);
+    const auto h = static_cast<int>(cinfo.output_height);
+    row.resize(std::size_t(w) * 3);
+    picture.width = w;
+    picture.height = h;
+    picture.argb.resize(std::size_t(w) * h);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const auto y = cinfo.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        std::uint32_t* out = picture.argb.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = row.data() + std::size_t(x) * 3;
+            out[x] = 0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+} // namespace anx
