@@ -1,21 +1,14 @@
 #include "common/fonts/ptneditorfonts.h"
 
-#include <QDir>
+#include "common/platform/paths.h"
 
 namespace fonts {
 
 bool PtnEditorFonts::open(const QString& folder, QString* missingFile) {
-    const QDir dir(folder);
     std::array<std::unique_ptr<QFile>, kPtnEditorFontCount> files;
     for (int font = 0; font < kPtnEditorFontCount; ++font) {
         const QString name = QString::fromLatin1(ptnFontInfo(font).editorFileName);
-        QString path = dir.filePath(name);
-        if (!QFile::exists(path)) {
-            const QStringList found = dir.entryList({name}, QDir::Files);
-            if (!found.isEmpty())
-                path = dir.filePath(found.first());
-        }
-        auto file = std::make_unique<QFile>(path);
+        auto file = std::make_unique<QFile>(platform::resolvePath(name, folder));
         if (!file->open(QIODevice::ReadOnly)) {
             if (missingFile)
                 *missingFile = name;

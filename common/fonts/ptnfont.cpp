@@ -1,6 +1,7 @@
 #include "common/fonts/ptnfont.h"
 
-#include <QDir>
+#include "common/platform/paths.h"
+
 #include <QFile>
 
 #include <vector>
@@ -78,18 +79,11 @@ bool PtnFontSet::setBlock(int font, QByteArrayView fileBytes) {
 
 PtnLoadResult LoadPtnFonts(PtnFontSet& set, const QString& folder, PtnLoadMode mode) {
     PtnLoadResult result;
-    const QDir dir(folder);
     for (int font = 0; font < kPtnFontCount; ++font) {
         const PtnFontInfo& info = kFonts[font];
         const QString name = QString::fromLatin1(info.fileName);
-        // The files come from a case-blind file system; accept any spelling of the name.
-        QString path = dir.filePath(name);
-        if (!QFile::exists(path)) {
-            const QStringList found = dir.entryList({name}, QDir::Files);
-            if (!found.isEmpty())
-                path = dir.filePath(found.first());
-        }
-        QFile file(path);
+        // The files come from a case-blind file system; any spelling of the name will do.
+        QFile file(platform::resolvePath(name, folder));
         bool loaded = false;
         if (file.open(QIODevice::ReadOnly) && file.seek(info.headerBytes()))
             loaded = set.setBlock(font, file.read(info.blockBytes()));
