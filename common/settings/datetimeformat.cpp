@@ -145,4 +145,15 @@ QString timeSample(const QString& timeCode, const QTime& time) {
     return timeText(std::max(0, timeStyleIndex(timeCode)), sampleOptions(timeCode), time);
 }
 
+QString dateTimeTextForCodes(const QString& dateCode, const QString& timeCode,
+                             const QDateTime& moment) {
+    return dateTextForCode(dateCode, moment.date()) + QLatin1Char(' ') +
+           timeTextForCode(timeCode, moment.time());
+}
+
+std::pair<QString, QString> samples(const QString& dateCode, const QString& timeCode,
+                                    const QDateTime& moment) {
+    return {dateSample(dateCode, moment.date()), timeSample(timeCode, moment.time())};
+}
+
 } // namespace settings::datetimeformat

@@ -3,9 +3,12 @@
 // The one implementation behind the Setup page samples, the player's time and date fields
 // and the score preview.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
+
+#include <utility>
 
 namespace settings::datetimeformat {
 
@@ -55,8 +58,15 @@ QString timeText(int style, TimeOptions options, const QTime& time);
 QString dateTextForCode(const QString& dateCode, const QDate& date);
 QString timeTextForCode(const QString& timeCode, const QTime& time);
 
+// Date and time of one moment as the player prints both ("%s %s").
+QString dateTimeTextForCodes(const QString& dateCode, const QString& timeCode,
+                             const QDateTime& moment);
+
 // The Setup page samples: as the texts above, but an unknown style is drawn as style 0.
 QString dateSample(const QString& dateCode, const QDate& date);
 QString timeSample(const QString& timeCode, const QTime& time);
+// The samples of one moment: {date sample, time sample}.
+std::pair<QString, QString> samples(const QString& dateCode, const QString& timeCode,
+                                    const QDateTime& moment);
 
 } // namespace settings::datetimeformat

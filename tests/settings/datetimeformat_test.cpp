@@ -13,6 +13,11 @@ TEST(DateTimeFormat, DateTextsForEveryStyle) {
         EXPECT_EQ(dtf::dateTextForCode(dtf::buildDateCode(i), d), expected[i]) << i;
     }
     EXPECT_EQ(dtf::dateText(1, QDate(2026, 12, 31)), "12-31-2026");
+    const QDateTime moment(QDate(2026, 12, 31), QTime(23, 4, 5));
+    EXPECT_EQ(dtf::dateTimeTextForCodes("YY-MM-DD!V40", "tt h:mm!12!AM!V40", moment),
+              "26-12-31 PM 11:04");
+    EXPECT_EQ(dtf::samples("Q-Q!V40", "hh:mm:ss!24!am!V40", moment),
+              std::make_pair(QString("12-31-26"), QString("23:04:05")));
 }
 
 TEST(DateTimeFormat, TimeTextsFollowHourSystemAndMarkerCase) {
