@@ -100,6 +100,12 @@ TEST(PtnFiles, ShippedFontsHaveTheFixedLayout) {
     PtnEditorFonts editor;
     QString missing;
     EXPECT_TRUE(editor.open(shippedFontFolder(), &missing)) << missing.toStdString();
+
+    // The build puts the same files into the program folder.
+    const QString bin = qEnvironmentVariable("SIGNSUITE_BIN_DIR");
+    PtnFontSet fromBin;
+    EXPECT_TRUE(LoadPtnFonts(fromBin, bin, PtnLoadMode::Player).ok) << bin.toStdString();
+    EXPECT_TRUE(PtnEditorFonts().open(bin));
 }
 
 TEST(PtnLoad, PlayerStopsAtFirstMissingFileScoreEditorGoesOn) {
