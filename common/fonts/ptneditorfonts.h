@@ -19,6 +19,11 @@ constexpr int kPtnEditorFontCount = 7;
 
 // Shown when a glyph cannot be read whole; the cell then stays empty.
 inline constexpr char kFontNotFound[] = "Font not found!";
+// The editor shows kFontNotFound in a plain box for fonts 0 and 1, in a warning box for the
+// others.
+inline bool fontNotFoundIsWarning(int font) {
+    return font >= 2;
+}
 
 // One glyph as the editor sees it: its font's editor cell, column 0 being bit 7 of the
 // first byte (the twelfth column of the 12-column font falls outside its 11-column cell).

@@ -78,11 +78,13 @@ TEST(PtnFiles, ShippedFontsHaveTheFixedLayout) {
         EXPECT_FALSE(blank(179)); // box drawing, the last glyph of the small blocks
         EXPECT_EQ(file.mid(info.headerBytes() + ('A' - 32) * info.glyphBytes, info.glyphBytes),
                   QByteArray(reinterpret_cast<const char*>(set.glyph(font, 'A')), info.glyphBytes));
-        if (info.blockGlyphs == 148)
+        if (info.blockGlyphs == 148) {
             EXPECT_EQ(set.glyph(font, 180), nullptr);
-        if (font <= 6)
+        }
+        if (font <= 6) {
             for (int code : {176, 177, 178})
                 EXPECT_FALSE(blank(code)) << code;
+        }
 
         // Bits outside the drawn columns would show in the multi-line editor only.
         const unsigned drawn = ((1u << info.columns) - 1) << (info.firstBit - info.columns + 1);
