@@ -1,0 +1,181 @@
+// signctl sends, lists, fetches and deletes files on a running signsim, byte for byte.
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString binDir() {
+    const QByteArray env = qgetenv("SIGNSUITE_BIN_DIR");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")
+                         : QString::fromLocal8Bit(env);
+}
+
+QByteArray sample(int n, int seed) {
+    QByteArray b;
+    while (b.size() < n)
+        b += QCryptographicHash::hash(QByteArray::number(seed) + QByteArray::number(b.size()),
+                                      QCryptographicHash::Sha256);
+    b.truncate(n);
+    return b;
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct CtlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class E2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_tmp.isValid());
+        for (const char* d : {"disk", "local", "got", "cfg", "prog"})
+            QDir(m_tmp.path()).mkpath(QString::fromLatin1(d));
+        m_env = QProcessEnvironment::systemEnvironment();
+        // Settings and the program folder of the test only: TRANS.INI is never touched.
+        m_env.insert(QStringLiteral("SIGNSUITE_WINDIR"), path(QStringLiteral("cfg")));
+        m_env.insert(QStringLiteral("SIGNSUITE_PROGDIR"), path(QStringLiteral("prog")));
+    }
+    void TearDown() override {
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.kill();
+            m_sim.waitForFinished(5000);
+        }
+    }
+
+    QString path(const QString& rel) const { return m_tmp.path() + QLatin1Char('/') + rel; }
+
+    // Starts signsim and returns the first stdout line that matches re (captured group 1).
+    QString startSign(const QStringList& args, const QRegularExpression& re) {
+        m_sim.setProcessEnvironment(m_env);
+        m_sim.setProgram(binDir() + QStringLiteral("/signsim"));
+        m_sim.setArguments(args +
+                           QStringList{QStringLiteral("--disk"), path(QStringLiteral("disk"))});
+        m_sim.start();
+        if (!m_sim.waitForStarted(10000))
+            return QString();
+        QString seen;
+        while (m_sim.waitForReadyRead(10000)) {
+            seen += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
+            const auto m = re.match(seen);
+            if (m.hasMatch())
+                return m.captured(1);
+        }
+        ADD_FAILURE() << "signsim said: " << seen.toStdString()
+                      << m_sim.readAllStandardError().toStdString();
+        return QString();
+    }
+
+    CtlRun ctl(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setWorkingDirectory(path(QStringLiteral("local")));
+        p.start(binDir() + QStringLiteral("/signctl"), m_link + args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(QLatin1Char(' ')).toStdString();
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    QTemporaryDir m_tmp;
+    QProcessEnvironment m_env;
+    QProcess m_sim;
+    QStringList m_link;
+};
+
+TEST_F(E2e, OverTcpSendListGetAndDelete) {
+    const QString port =
+        startSign({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")},
+                  QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")));
+    ASSERT_FALSE(port.isEmpty());
+    m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:") + port};
+
+    const QByteArray logo = sample(2048 * 2 + 7, 1);
+    writeFile(path(QStringLiteral("local/logo.bmp")), logo);
+    writeFile(path(QStringLiteral("local/NEWS.TXT")), "{E}");
+    CtlRun r =
+        ctl({QStringLiteral("send"), QStringLiteral("logo.bmp"), QStringLiteral("NEWS.TXT")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral(" Trans OK ")), 2) << r.out.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/LOGO.BMP"))), logo);
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/NEWS.TXT"))), "{E}");
+
+    r = ctl({QStringLiteral("dir")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\nLOGO +BMP +4,103 "))))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("2 file(s)")));
+
+    r = ctl({QStringLiteral("get"), QStringLiteral("logo.bmp"), QStringLiteral("--to"),
+             path(QStringLiteral("got"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" Receive OK ")));
+    EXPECT_EQ(readFile(path(QStringLiteral("got/LOGO.BMP"))), logo);
+
+    // The sign refuses a file it holds: the status text, exit status 6.
+    r = ctl({QStringLiteral("send"), QStringLiteral("NEWS.TXT")});
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Sign has a same file!!!")));
+
+    r = ctl({QStringLiteral("delete"), QStringLiteral("LOGO.BMP")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("disk/LOGO.BMP"))));
+}
+
+TEST_F(E2e, OverAPseudoTerminalAndCleanStop) {
+    const QString link = path(QStringLiteral("ttysign"));
+    ASSERT_FALSE(
+        startSign({QStringLiteral("--pty"), link}, QRegularExpression(QStringLiteral("pty (\\S+)")))
+            .isEmpty());
+    m_link = {QStringLiteral("--serial"), link};
+
+    const QByteArray anx = sample(3000, 2);
+    writeFile(path(QStringLiteral("local/SHOW.ANX")), anx);
+    CtlRun r = ctl({QStringLiteral("send"), QStringLiteral("SHOW.ANX")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/SHOW.ANX"))), anx);
+    r = ctl({QStringLiteral("get"), QStringLiteral("SHOW.ANX"), QStringLiteral("--to"),
+             path(QStringLiteral("got"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("got/SHOW.ANX"))), anx);
+
+    m_sim.terminate(); // SIGTERM
+    ASSERT_TRUE(m_sim.waitForFinished(10000));
+    EXPECT_EQ(m_sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink()); // the link it made is gone
+}
+
+TEST_F(E2e, CommandLineErrorsTouchNoLink) {
+    m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:9")};
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("fly")},
+          QStringList{QStringLiteral("dim"), QStringLiteral("max")},
+          QStringList{QStringLiteral("date"), QStringLiteral("2-30-2002")},
+          QStringList{QStringLiteral("baud"), QStringLiteral("1200")},
+          QStringList{QStringLiteral("get")}}) {
+        const CtlRun r = ctl(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("Connecting")));
+    }
+}
+
+} // namespace
