@@ -2,7 +2,9 @@
 #include "common/platform/instance.h"
 #include "common/platform/paths.h"
 #include "common/settings/transini.h"
+#include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
+#include "common/ui/toolsmenu.h"
 #include "trans/core/firstrun.h"
 #include "trans/tmainform.h"
 
@@ -44,11 +46,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     // One Trans at a time: a second start brings the first to the front and ends.
-    const QString title = QStringLiteral("TRANS");
-    if (platform::activateRunningInstance(title))
-        return 0;
     platform::InstanceChannel channel;
-    channel.listen(title);
+    if (toolswitch::singleInstanceStart(toolswitch::Program::Trans, channel) ==
+        toolswitch::StartDecision::HandOver)
+        return 0;
 
     platform::QtClock clock;
     TransEnv env;
@@ -57,12 +58,7 @@ int main(int argc, char** argv) {
     env.programFolder = platform::withTrailingSlash(platform::programFolder());
     env.followCurrentFolder = true;
     TMainForm form(env);
-    QObject::connect(&channel, &platform::InstanceChannel::activationRequested, &form, [&form] {
-        if (form.isMinimized())
-            form.showNormal();
-        form.raise();
-        form.activateWindow();
-    });
+    ui::bringToFrontOnActivation(channel, &form);
     form.show();
     return app.exec();
 }

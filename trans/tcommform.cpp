@@ -1,5 +1,7 @@
 #include "trans/tcommform.h"
 
+#include "common/link/serialtransport.h"
+#include "common/link/tcptransport.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/ui/prompter.h"
@@ -14,17 +16,17 @@
 
 namespace {
 
-std::unique_ptr<signlink::Transport> realSerial(const QString& device, int baud) {
-    (void)baud;
-    auto t = std::make_unique<signlink::MemoryTransport>();
-    t->failOpenWith(QStringLiteral("Cannot open %1").arg(device));
-    return t;
+std::unique_ptr<signlink::Transport> realSerial(const QString& portName, int baud) {
+    auto port = std::make_unique<signlink::SerialTransport>();
+    port->setPortName(portName);
+    port->setBaudRate(baud);
+    return port;
 }
 
 std::unique_ptr<signlink::Transport> realTcp(const QString& host, int port) {
-    auto t = std::make_unique<signlink::MemoryTransport>();
-    t->failOpenWith(QStringLiteral("Cannot connect to %1:%2").arg(host).arg(port));
-    return t;
+    auto socket = std::make_unique<signlink::TcpTransport>();
+    socket->setAddress(host, quint16(port));
+    return socket;
 }
 
 } // namespace
@@ -69,11 +71,17 @@ TCommForm::~TCommForm() {
         m_tcp->close();
 }
 
+void TCommForm::setSerialRate(signlink::Transport& port, int baud) {
+    if (m_env.setSerialRate)
+        m_env.setSerialRate(port, baud);
+    else
+        static_cast<signlink::SerialTransport&>(port).setBaudRate(baud);
+}
+
 std::unique_ptr<signlink::Transport> TCommForm::makeSerialLink(const QString& portName, int baud) {
-    const QString device = settings::comPortDevice(portName);
     if (m_env.makeSerial)
-        return m_env.makeSerial(device, baud);
-    return realSerial(device, baud);
+        return m_env.makeSerial(portName, baud);
+    return realSerial(portName, baud);
 }
 
 void TCommForm::configurePort(const QString& portName, int baudRate) {

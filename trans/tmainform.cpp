@@ -1,8 +1,11 @@
 #include "trans/tmainform.h"
 
+#include "common/link/modem.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/ui/prompter.h"
+#include "common/ui/textviewer.h"
+#include "common/ui/toolsmenu.h"
 #include "trans/core/actionrules.h"
 #include "trans/core/playlistrun.h"
 #include "trans/core/signlisting.h"
@@ -14,7 +17,6 @@
 #include "trans/tlogform.h"
 #include "trans/tmodemform.h"
 #include "trans/tmodemsetupform.h"
-#include "trans/toolsmenu.h"
 #include "trans/tsetupform.h"
 
 #include <QApplication>
@@ -93,6 +95,9 @@ TMainForm::TMainForm(TransEnv env, QWidget* parent)
     m_modemSetup = std::make_unique<TModemSetupForm>(this);
     m_dim = std::make_unique<TDimForm>(this);
     m_setup->setSendFormats([this] { m_comm->run(CommOp::SetFormats); });
+    m_setup->setProbePort(
+        [this](const QString& port, int baud) { return m_comm->makeSerialLink(port, baud); },
+        [this](signlink::Transport& port, int baud) { m_comm->setSerialRate(port, baud); });
 
     // FormCreate.
     loadSettings();
@@ -290,7 +295,10 @@ void TMainForm::buildMenus() {
         commands->addAction(QStringLiteral("Set Sign's Time"), QKeySequence(Qt::CTRL | Qt::Key_T),
                             this, &TMainForm::SetSignTimeClick);
 
-    addToolsMenu(*this, m_set, m_env);
+    // The Graphics Editor path is the one read at start.
+    menuBar()->addMenu(ui::buildToolsMenu(
+        this, toolswitch::Program::Trans, *m_env.prompter,
+        [this] { return m_set.graphicsEditorPath; }, m_env.programFolder));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About = help->addAction(QStringLiteral("&About Sign Communication"), this,
@@ -538,6 +546,8 @@ void TMainForm::ViewFileClick() {
         return;
     if (m_env.viewFile)
         m_env.viewFile(path);
+    else
+        ui::openWithDesktop(path, this);
 }
 
 void TMainForm::CopyToClick() {
@@ -815,25 +825,24 @@ void TMainForm::ModemSetupClick() {
 
 void TMainForm::btDialClick() {
     if (m_set.commKind == 1) {
-        m_env.prompter->information(this, QString(),
-                                    QStringLiteral("Please active RS232 mode first"));
+        m_env.prompter->information(this, QString(), signlink::kRs232FirstMessage);
         return;
     }
-    if (!m_modem->dial())
+    if (!m_modem->dial(m_ini))
         return;
     m_dialled = true;
     btDial->setEnabled(false);
     btHangUp->setEnabled(true);
-    QFile marker(QDir(m_env.programFolder).filePath(QStringLiteral("MODEM.SET")));
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        marker.write("Modem On Line");
+    QString error;
+    if (!signlink::writeModemMarker(m_env.programFolder, &error))
+        m_env.prompter->warning(this, kWarning, error);
 }
 
 void TMainForm::btHangUpClick() {
     m_modem->hangUp();
     btDial->setEnabled(true);
     btHangUp->setEnabled(false);
-    QFile::remove(QDir(m_env.programFolder).filePath(QStringLiteral("MODEM.SET")));
+    signlink::removeModemMarker(m_env.programFolder);
 }
 
 // ---- shut-down ---------------------------------------------------------------------------
@@ -842,7 +851,7 @@ void TMainForm::FormClose() {
     m_closed = true;
     m_comm->closePort();
     if (m_dialled)
-        QFile::remove(QDir(m_env.programFolder).filePath(QStringLiteral("MODEM.SET")));
+        signlink::removeModemMarker(m_env.programFolder);
     saveSettings();
     QFile::remove(dirTmpPath(m_env.programFolder));
 }

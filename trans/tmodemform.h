@@ -3,26 +3,31 @@
 // holds the line until Hang Up.
 #include <QDialog>
 
+#include "common/link/modem.h"
 #include "common/settings/transini.h"
 #include "trans/transenv.h"
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TCommForm;
 
-class TModemForm : public QDialog {
+class TModemForm : public QDialog, public signlink::ModemHost {
     Q_OBJECT
 public:
     TModemForm(TransEnv& env, settings::TransSettings& current, TCommForm& comm,
                QWidget* parent = nullptr);
     ~TModemForm() override;
 
-    // Initialises the modem, shows the dialling window and returns true when the line is up.
-    bool dial();
-    // Hangs up the held line.
+    // "Dial" in the main window: initialises the modem, shows this window modally and
+    // returns true when the line is up. The number tried last is stored in TRANS.INI.
+    bool dial(settings::TransIni& ini);
+    // "Hang Up": drops the held line.
     void hangUp();
-    bool onLine() const { return m_onLine; }
+    bool onLine() const;
+    signlink::ModemLine* line() const { return m_line.get(); }
 
     QLineEdit* editPhone;
     QPushButton* btDial;
@@ -32,9 +37,22 @@ public:
     QLabel* m_panelMessage;
     QLabel* m_panelCount;
 
+    // ModemHost.
+    void showPanel(int panel, const QString& text) override;
+    void showMessage(const QString& text, const QString& caption) override;
+    void closeDialog(bool onLine) override;
+
+protected:
+    void reject() override;
+
 private:
+    void btDialClick();
+    void waitUntil(const std::function<bool()>& done);
+    void makeLine();
+
     TransEnv& m_env;
     settings::TransSettings& m_set;
     TCommForm& m_comm;
-    bool m_onLine = false;
+    std::unique_ptr<signlink::ModemLine> m_line;
+    signlink::Transport* m_port = nullptr;
 };

@@ -23,15 +23,16 @@ struct TransEnv {
     ui::Prompter* prompter = nullptr;
     QString programFolder; // ends in "/"
     QString iniPath;       // TRANS.INI
-    // Link factories; empty means the real serial port or TCP connection.
-    std::function<std::unique_ptr<signlink::Transport>(const QString& device, int baud)> makeSerial;
+    // Link factories; empty means the real serial port ("COM1".."COM5") or TCP connection.
+    std::function<std::unique_ptr<signlink::Transport>(const QString& portName, int baud)>
+        makeSerial;
+    // Gives a serial link made by makeSerial a new speed for its next open.
+    std::function<void(signlink::Transport& port, int baud)> setSerialRate;
     std::function<std::unique_ptr<signlink::Transport>(const QString& host, int port)> makeTcp;
     // Waits until done() holds while a transfer runs shown; empty means a modal event loop.
     std::function<void(const std::function<bool()>& done)> waitUntil;
     // Shows a local file to the operator; empty means the desktop's viewer.
     std::function<void(const QString& path)> viewFile;
-    // Starts a suite tool by command; empty means the Tools switch.
-    std::function<void(const QString& command)> switchTool;
     // Whether the local pane's folder becomes the process's current folder.
     bool followCurrentFolder = false;
 };

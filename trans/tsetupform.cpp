@@ -316,13 +316,60 @@ void TSetupForm::btOkClick() {
     accept();
 }
 
-void TSetupForm::setBaudProbe(signlink::BaudProbe* probe) {
-    m_probe = probe;
-    sbGetBaud->setEnabled(probe != nullptr);
+void TSetupForm::setProbePort(MakePort make, SetPortRate setRate) {
+    m_makePort = std::move(make);
+    m_setPortRate = std::move(setRate);
 }
 
-void TSetupForm::sbGetBaudClick() {}
+void TSetupForm::sbGetBaudClick() {
+    if (!m_makePort || (m_probe && m_probe->started() && !m_probe->finished()))
+        return;
+    if (!m_prompter.askYesNo(this, kWarning,
+                             QStringLiteral("Please make sure your LED sign is powered on with a "
+                                            "message file running. Are you ready to continue?")))
+        return;
+    if (m_current.signId == 0) {
+        m_prompter.warning(this, kWarning,
+                           QStringLiteral("Sign ID can't equal 0,Please change it"));
+        return;
+    }
+    m_probe.reset();
+    m_probePort = m_makePort(m_current.comPort, signlink::kBaudRates[0]);
+    signlink::Transport* port = m_probePort.get();
+    m_probe = std::make_unique<signlink::BaudProbe>(
+        m_clock, *port,
+        [this, port](std::int32_t rate) {
+            if (m_setPortRate)
+                m_setPortRate(*port, rate);
+        },
+        *this);
+    setNote(QStringLiteral(" Get Baud Rate "));
+    lbMsg1->clear();
+    lbMsg2->clear();
+    Gauge->setValue(0);
+    m_acqStarted = true;
+    m_acqFinished = false;
+    m_probe->start(m_current.signId);
+}
+
+void TSetupForm::setMessages(const QString& line1, const QString& line2) {
+    lbMsg1->setText(line1);
+    lbMsg2->setText(line2);
+}
+
+void TSetupForm::setGauge(int percent) {
+    Gauge->setValue(std::clamp(percent, 0, 100));
+}
+
+void TSetupForm::probeFinished(std::int32_t rate) {
+    m_acqFinished = true;
+    Gauge->setValue(100);
+    if (rate > 0)
+        cbBaudRate->setCurrentText(QString::number(rate));
+}
 
 void TSetupForm::done(int r) {
+    if (m_probe && m_probe->started() && !m_probe->finished())
+        m_probe->stop();
     QDialog::done(r);
 }

@@ -3,6 +3,7 @@
 // sign's baud-rate acquisition, the DIR mode, and the date and time format codes.
 #include <QDialog>
 
+#include "common/link/baudprobe.h"
 #include "common/settings/transini.h"
 
 #include <functional>
@@ -25,11 +26,7 @@ class Clock;
 namespace ui {
 class Prompter;
 }
-namespace signlink {
-class BaudProbe;
-}
-
-class TSetupForm : public QDialog {
+class TSetupForm : public QDialog, public signlink::BaudProbeHost {
     Q_OBJECT
 public:
     // Sends the two format codes to the sign (operation 21) while the dialog is open.
@@ -46,8 +43,14 @@ public:
     // Every opening: selects the current settings in the lists and resets the note group.
     void prepare();
     void setSendFormats(SendFormats f) { m_sendFormats = std::move(f); }
-    // The baud-rate acquisition of the Serial Port page; null disables the button.
-    void setBaudProbe(signlink::BaudProbe* probe);
+    // The dialog's own serial port for the baud-rate acquisition: how to make it, and how
+    // to give it the next speed to probe.
+    using MakePort =
+        std::function<std::unique_ptr<signlink::Transport>(const QString& portName, int baud)>;
+    using SetPortRate = std::function<void(signlink::Transport& port, int baud)>;
+    void setProbePort(MakePort make, SetPortRate setRate);
+    // The acquisition, while one exists (tests watch it finish).
+    signlink::BaudProbe* baudProbe() const { return m_probe.get(); }
     // After the dialog closed: whether an acquisition was started and had finished (then
     // the transfer window's port must take the current name and rate again).
     bool acquisitionFinished() const { return m_acqStarted && m_acqFinished; }
@@ -84,6 +87,11 @@ public:
     QPushButton* btOk;
     QPushButton* btCancel;
 
+    // BaudProbeHost.
+    void setMessages(const QString& line1, const QString& line2) override;
+    void setGauge(int percent) override;
+    void probeFinished(std::int32_t rate) override;
+
 protected:
     void done(int r) override;
 
@@ -104,7 +112,10 @@ private:
     platform::Clock& m_clock;
     ui::Prompter& m_prompter;
     SendFormats m_sendFormats;
-    signlink::BaudProbe* m_probe = nullptr;
+    MakePort m_makePort;
+    SetPortRate m_setPortRate;
+    std::unique_ptr<signlink::Transport> m_probePort;
+    std::unique_ptr<signlink::BaudProbe> m_probe;
     QString m_dateCode;
     QString m_timeCode;
     bool m_loadingCodes = false;

@@ -20,9 +20,10 @@
 #include <vector>
 
 struct OpenedLink {
-    QString device; // serial device, or "host:port" for TCP
-    int speed = 0;  // serial baud rate, 0 for TCP
-    signlink::MemoryTransport* pc = nullptr;
+    QString device;                          // serial port name, or "host:port" for TCP
+    int speed = 0;                           // serial baud rate, 0 for TCP
+    const signlink::Transport* pc = nullptr; // identity only: the window may have freed it
+    QByteArray received;                     // every byte the sign got on this link
 };
 
 class SignFixture : public ::testing::Test {
@@ -84,11 +85,20 @@ protected:
         auto [pc, sign] = signlink::MemoryTransport::pair();
         signlink::MemoryTransport* signEnd = sign.get();
         signEnd->open();
+        const size_t index = m_links.size();
+        // A serial line at another speed than the sign's carries nothing readable back.
         auto session = std::make_unique<signsim::SignSession>(
-            *m_sign, [signEnd](const QByteArray& b) { signEnd->write(b); });
+            *m_sign, [this, signEnd, index](const QByteArray& b) {
+                const int speed = m_links[index].speed;
+                if (speed == 0 || std::uint32_t(speed) == m_sign->baudRate())
+                    signEnd->write(b);
+            });
         signsim::SignSession* s = session.get();
-        signEnd->setReceiveHandler([s](QByteArrayView chunk) { s->receive(chunk); });
-        m_links.push_back({device, speed, pc.get()});
+        signEnd->setReceiveHandler([this, s, index](QByteArrayView chunk) {
+            m_links[index].received += chunk.toByteArray();
+            s->receive(chunk);
+        });
+        m_links.push_back({device, speed, pc.get(), {}});
         m_sessions.push_back(std::move(session));
         m_ends.push_back(std::move(sign));
         return std::move(pc);
@@ -100,8 +110,15 @@ protected:
         env.prompter = &m_prompter;
         env.programFolder = path(QStringLiteral("prog")) + QLatin1Char('/');
         env.iniPath = iniPath();
-        env.makeSerial = [this](const QString& device, int baud) {
-            return connectToSign(device, baud);
+        env.makeSerial = [this](const QString& portName, int baud) {
+            return connectToSign(portName, baud);
+        };
+        env.setSerialRate = [this](signlink::Transport& port, int baud) {
+            for (auto l = m_links.rbegin(); l != m_links.rend(); ++l)
+                if (l->pc == &port) {
+                    l->speed = baud;
+                    break;
+                }
         };
         env.makeTcp = [this](const QString& host, int port) {
             return connectToSign(host + QLatin1Char(':') + QString::number(port), 0);
@@ -111,9 +128,6 @@ protected:
         };
         env.viewFile = [this](const QString& p) {
             m_viewed << p;
-        };
-        env.switchTool = [this](const QString& c) {
-            m_tools << c;
         };
         m_form = std::make_unique<TMainForm>(env);
         return *m_form;
@@ -134,6 +148,5 @@ protected:
     std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
     std::vector<OpenedLink> m_links;
     QStringList m_viewed;
-    QStringList m_tools;
     std::unique_ptr<TMainForm> m_form;
 };

@@ -262,21 +262,23 @@ TEST_F(SignFixture, ZeroSignIdIsRefusedBeforeAnyLink) {
     ASSERT_EQ(ini.file().writeString("SIGN 1", "Sign ID", "0"), settings::WriteStatus::Ok);
     ASSERT_EQ(ini.file().writeString("System", "Sign ID", "0"), settings::WriteStatus::Ok);
     TMainForm& f = createForm();
+    const size_t links = m_links.size();
     f.btDirClick();
     f.ReplaySignClick();
     EXPECT_EQ(m_prompter.messages(), QStringList(2, "Sign ID can't equal 0,Please change it"));
     EXPECT_EQ(m_prompter.last().caption, "Warning....");
-    EXPECT_TRUE(m_links.empty());
+    EXPECT_EQ(m_links.size(), links);
 }
 
 TEST_F(SignFixture, RestartAsksFirst) {
     seedTcpSettings();
     TMainForm& f = createForm();
+    const size_t links = m_links.size();
     m_prompter.answer(ui::Button::No);
     f.RestartSignClick();
     EXPECT_EQ(m_prompter.last().text,
               "This command will reboot your sign. Do you want to continue?");
-    EXPECT_TRUE(m_links.empty());
+    EXPECT_EQ(m_links.size(), links);
     m_prompter.answer(ui::Button::Yes);
     f.RestartSignClick();
     EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);

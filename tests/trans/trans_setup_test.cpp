@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
         const QByteArray packet = signlink::buildPacket(6, 1, signlink::baudRatePayload(rate));
         std::vector<OpenedLink> out;
         for (const OpenedLink& l : m_links)
-            if (l.pc && l.pc->written().contains(packet))
+            if (l.received.contains(packet))
                 out.push_back(l);
         return out;
     }
@@ -56,6 +57,35 @@ TEST_F(SetupTest, OnlyTheBaudRateChangedSendsItAtTheOldSpeed) {
     EXPECT_EQ(f.m_statusPanel->text(), "Com Port=COM1 , Baud Rate=19200 , Dir Mode=NORMAL");
 }
 
+TEST_F(SetupTest, BaudRateAcquisitionFindsTheSignAndOkTellsItTheRate) {
+    seedSerialSettings();
+    m_sign->setBaudRate(28800);
+    TMainForm& f = createForm();
+    std::int64_t took = 0;
+    QString found;
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        auto& s = static_cast<TSetupForm&>(d);
+        s.sbGetBaud->click();
+        ASSERT_NE(s.baudProbe(), nullptr);
+        const std::int64_t start = m_clock.nowMs();
+        ASSERT_TRUE(m_clock.runUntil([&] { return s.baudProbe()->finished(); }));
+        took = m_clock.nowMs() - start;
+        found = s.lbMsg1->text() + "|" + s.lbMsg2->text() + "|" + s.cbBaudRate->currentText();
+        s.btOk->click();
+    });
+    m_prompter.answer(ui::Button::Yes); // "... Are you ready to continue?"
+    f.ParaSetupClick();
+    EXPECT_EQ(found,
+              "The Sign's BAUD RATE = 28800 bps ,|press OK button to Setup BAUD RATE.|28800");
+    EXPECT_GE(took, 4000);
+    EXPECT_LT(took, 5000);
+    // The set-baud-rate command already travels at the rate found, and the sign confirms it.
+    const auto sent = linksWithSetBaud(28800);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].speed, 28800);
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
+}
+
 TEST_F(SetupTest, PortAndSpeedChangedTogetherSendNothing) {
     seedSerialSettings();
     TMainForm& f = createForm();
@@ -65,7 +95,7 @@ TEST_F(SetupTest, PortAndSpeedChangedTogetherSendNothing) {
     });
     EXPECT_TRUE(linksWithSetBaud(38400).empty());
     EXPECT_EQ(f.current().comPort, "COM2");
-    EXPECT_EQ(m_links.back().device, "/dev/ttyS1");
+    EXPECT_EQ(m_links.back().device, "COM2");
     EXPECT_EQ(m_links.back().speed, 38400);
 }
 
