@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +32,14 @@ GifWriter::GifWriter(const QString& path, int signWidth, int signHeight)
     : m_w(std::clamp(signWidth, 1, kPlaneWidth)), m_h(std::clamp(signHeight, 1, kPlaneHeight)),
       m_shown(std::size_t(m_w) * m_h, 0), m_pending(m_shown), m_written(m_shown) {
     int err = 0;
-    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &err);
+    // Opened here rather than by giflib, which would create the file readable by its owner
+    // only; an ordinary file follows the user's umask.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &err) : nullptr;
+    if (fd < 0)
+        err = E_GIF_ERR_OPEN_FAILED;
+    else if (!gif)
+        ::close(fd);
     if (!gif) {
         m_error =
             QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(GifErrorString(err)));
