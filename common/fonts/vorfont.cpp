@@ -25,7 +25,10 @@ std::optional<VorFont> VorFont::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    // Offsets and widths are 16-bit and a column takes at most 32 bytes, so nothing past
+    // this point can ever be read; a huge file is not loaded whole.
+    constexpr qint64 kReachable = 0xFFFF + 2 + qint64(0xFFFF) * 32;
+    QByteArray bytes = file.read(kReachable);
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return VorFont(std::move(bytes));
