@@ -1,0 +1,270 @@
+// The player window's command line, sizing, keys and buttons, message 1129 and the headless
+// renderer.
+#include "common/anx/anx.h"
+#include "common/anx/packets.h"
+#include "common/platform/clock.h"
+#include "common/ui/prompter.h"
+#include "reelo/headless.h"
+#include "reelo/messageport.h"
+#include "reelo/playeroptions.h"
+#include "reelo/tmainform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLocalSocket>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using reelo::PlayerOptions;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "reelo_tests";
+char* argv[] = {arg0, nullptr};
+
+QApplication& app() {
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// An ANX message of frames each holding a 4 x 2 picture for the given functions.
+QString writeAnx(const QTemporaryDir& dir, const QList<QByteArray>& functions) {
+    QByteArray out;
+    anx::appendHeader(out, std::uint16_t(functions.size()));
+    for (int i = 0; i < functions.size(); ++i) {
+        anx::FrameRecord r;
+        r.index = std::uint16_t(i);
+        r.w = 4;
+        r.h = 2;
+        r.functions = functions[i];
+        r.speed = 'C';
+        anx::appendRecord(out, r);
+        const std::uint8_t pic[8] = {0xE0, 0x1C, 0x03, 0xFF, 0xFC, 0xE0, 0x1C, 0x03};
+        anx::encodePackets(pic, 8, out);
+    }
+    const QString path = dir.filePath(QStringLiteral("RUN.ANX"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out);
+    return path;
+}
+
+TEST(CommandLine, ReadsFileSizeAndMode) {
+    PlayerOptions o = reelo::parseArguments({"RUN.ANX", "600", "300", "0"});
+    EXPECT_TRUE(o.error.isEmpty());
+    EXPECT_EQ(o.file, QStringLiteral("RUN.ANX"));
+    EXPECT_EQ(o.signWidth, 512);
+    EXPECT_EQ(o.signHeight, 256);
+    EXPECT_TRUE(o.preview);
+    EXPECT_EQ(o.run, PlayerOptions::Run::Window);
+
+    EXPECT_FALSE(reelo::parseArguments({"RUN.TXT", "128", "32"}).preview);
+    EXPECT_FALSE(reelo::parseArguments({"RUN.TXT", "128", "32", "1"}).preview);
+    EXPECT_EQ(reelo::parseArguments({"RUN.TXT", "128", "32", "1"}).signWidth, 128);
+    EXPECT_EQ(reelo::parseArguments({"RUN.TXT", "12x", "32"}).error,
+              QStringLiteral("'12x' is not a valid integer value"));
+    EXPECT_EQ(reelo::parseArguments({"RUN.TXT", "128"}).error,
+              QStringLiteral("'' is not a valid integer value"));
+
+    o = reelo::parseArguments({"--gif", "out.gif", "RUN.ANX", "64", "16"});
+    EXPECT_EQ(o.run, PlayerOptions::Run::Gif);
+    EXPECT_EQ(o.output, QStringLiteral("out.gif"));
+    EXPECT_EQ(o.file, QStringLiteral("RUN.ANX"));
+    EXPECT_EQ(o.signHeight, 16);
+    o = reelo::parseArguments({"--frames", "dir", "RUN.ANX"});
+    EXPECT_FALSE(o.error.isEmpty());
+}
+
+TEST(CommandLine, WindowSizeRules) {
+    // 1280 x 1024 screen, 128 x 32 sign, 30-pixel tool bar: width 512, height follows it.
+    EXPECT_EQ(reelo::activationClientSize(QSize(1280, 1024), 128, 32, 30), QSize(512, 158));
+    EXPECT_EQ(reelo::clientHeightForWidth(300, 128, 32, 30), 75 + 30);
+    EXPECT_EQ(reelo::progressBarWidth(400, 24, 24, 6, 70), 400 - 24 - 24 - 12 - 70 - 5);
+}
+
+struct Window {
+    explicit Window(const QStringList& args) : options(reelo::parseArguments(args)) {
+        app();
+        form = std::make_unique<reelo::TMainForm>(options, clock, random, prompter);
+        form->engine().setFontFolder(dir.path()); // no fonts here
+    }
+    platform::VirtualClock clock;
+    player::SeededRandom random;
+    ui::ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    PlayerOptions options;
+    std::unique_ptr<reelo::TMainForm> form;
+};
+
+TEST(MainForm, PreviewModeHasToolBarCaptionAndAspect) {
+    Window w({"RUN.ANX", "128", "32", "0"});
+    reelo::TMainForm& f = *w.form;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("128x32 V4.3"));
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(f.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(f.ToolBar->isHidden());
+    EXPECT_EQ(f.tbPlayPause->toolTip(), QStringLiteral("Play or Pause"));
+    EXPECT_EQ(f.tbStop->toolTip(), QStringLiteral("Stop"));
+    EXPECT_EQ(f.stPage->width(), 70);
+    const int tb = f.toolBarHeight();
+    EXPECT_GT(tb, 0);
+    // On activation the window takes screen width x SW / 320, then the height follows the
+    // width so that the picture keeps the sign's shape (the virtual clock holds the playing).
+    f.show();
+    QApplication::processEvents();
+    const QSize screen = f.screen()->geometry().size();
+    EXPECT_EQ(f.width(), screen.width() * 128 / 320);
+    EXPECT_EQ(f.height(), f.width() * 32 / 128 + tb);
+    f.resize(400, 50);
+    EXPECT_EQ(f.height(), 400 * 32 / 128 + tb);
+    EXPECT_EQ(f.imgDisplay->height(), 100);
+    EXPECT_LT(f.ProgressBar->width(), 400 - 70 - 5);
+}
+
+TEST(MainForm, SignModeIsBorderlessAtTheCornerWithTheSignSize) {
+    for (const QStringList& args :
+         {QStringList{"RUN.ANX", "96", "16"}, QStringList{"RUN.ANX", "96", "16", "1"}}) {
+        Window w(args);
+        reelo::TMainForm& f = *w.form;
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Reelo"));
+        EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(f.ToolBar->isHidden());
+        EXPECT_EQ(f.pos(), QPoint(0, 0));
+        EXPECT_EQ(f.size(), QSize(96, 16));
+        EXPECT_EQ(f.wmUser105(), 999);
+    }
+}
+
+TEST(MainForm, PlaysOnShowShowsPagesAndClosesAtTheEnd) {
+    Window w({"", "8", "2", "0"});
+    w.options.file = writeAnx(w.dir, {"A100", "A100"});
+    w.form = std::make_unique<reelo::TMainForm>(w.options, w.clock, w.random, w.prompter);
+    QSignalSpy done(w.form.get(), &reelo::TMainForm::playingFinished);
+    w.form->show();
+    QApplication::processEvents(); // the start of the playing is queued after the show
+    w.clock.advance(150);
+    EXPECT_EQ(w.form->stPage->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(w.form->ProgressBar->value(), 100);
+    // The display picture holds the frame: red at (0, 0) shown at full brightness.
+    EXPECT_EQ(w.form->engine().display().pixel(0, 0), 0xFFFF0000u);
+    w.clock.runUntilIdle();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(w.form->isVisible());
+}
+
+TEST(MainForm, EscapeAndStopEndThePlaying) {
+    Window w({"", "8", "2", "0"});
+    w.options.file = writeAnx(w.dir, {"s9"});
+    for (int how = 0; how < 3; ++how) {
+        auto form = std::make_unique<reelo::TMainForm>(w.options, w.clock, w.random, w.prompter);
+        QSignalSpy done(form.get(), &reelo::TMainForm::playingFinished);
+        form->show();
+        QApplication::processEvents();
+        w.clock.advance(1500);
+        if (how == 0)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else if (how == 1)
+            form->tbStop->click();
+        else
+            form->close();
+        w.clock.advance(10);
+        EXPECT_TRUE(form->engine().stopRequested()) << how;
+        EXPECT_EQ(done.count(), 1) << how;
+        EXPECT_FALSE(form->isVisible()) << how;
+        EXPECT_EQ(form->engine().stepsPresented(), 2) << how;
+    }
+}
+
+TEST(MainForm, PlayPauseTogglesThePause) {
+    Window w({"", "8", "2", "0"});
+    w.options.file = writeAnx(w.dir, {"s3"});
+    auto form = std::make_unique<reelo::TMainForm>(w.options, w.clock, w.random, w.prompter);
+    form->show();
+    QApplication::processEvents();
+    form->tbPlayPause->click();
+    EXPECT_TRUE(form->engine().isPaused());
+    w.clock.advance(10000);
+    EXPECT_EQ(form->engine().stepsPresented(), 1);
+    form->tbPlayPause->click();
+    EXPECT_FALSE(form->engine().isPaused());
+    w.clock.runUntilIdle();
+    EXPECT_EQ(form->engine().stepsPresented(), 3);
+}
+
+TEST(MainForm, MissingFontIsShownInPreviewModeOnly) {
+    for (const char* mode : {"0", "1"}) {
+        Window w({"", "8", "8", mode});
+        w.options.file = writeAnx(w.dir, {"TA5"});
+        auto form = std::make_unique<reelo::TMainForm>(w.options, w.clock, w.random, w.prompter);
+        form->engine().setFontFolder(w.dir.path());
+        form->show();
+        QApplication::processEvents();
+        w.clock.runUntilIdle();
+        const QStringList shown = w.prompter.messages();
+        if (QByteArray(mode) == "0")
+            EXPECT_EQ(shown, QStringList{QStringLiteral("CUR0507.PTN file not found")});
+        else
+            EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(form->engine().stepsPresented(), 1) << mode; // the frame went on with A5
+    }
+}
+
+TEST(MainForm, UnplayableFileClosesTheWindowAtOnce) {
+    Window w({"RUN.TX2", "8", "2", "0"});
+    QSignalSpy done(w.form.get(), &reelo::TMainForm::playingFinished);
+    w.form->show();
+    QApplication::processEvents();
+    w.clock.runUntilIdle();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_TRUE(w.prompter.messages().isEmpty());
+}
+
+TEST(MessagePort, Answers1129With999Only) {
+    app();
+    reelo::MessagePort port([] { return 999; });
+    EXPECT_EQ(port.answer("1129"), QByteArray("999"));
+    EXPECT_EQ(port.answer("1128"), QByteArray("0"));
+    QTemporaryDir settings;
+    qputenv("SIGNSUITE_WINDIR", settings.path().toUtf8());
+    ASSERT_TRUE(port.listen(QStringLiteral("Reelo")));
+    QLocalSocket s;
+    s.connectToServer(reelo::MessagePort::serverName(QStringLiteral("reelo")));
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write("1129\n");
+    QByteArray reply;
+    for (int i = 0; i < 100 && !reply.endsWith('\n'); ++i) {
+        QApplication::processEvents();
+        s.waitForReadyRead(10);
+        reply += s.readAll();
+    }
+    EXPECT_EQ(reply, QByteArray("999\n"));
+}
+
+TEST(Headless, WritesAGifAndReportsNothingToPlay) {
+    QTemporaryDir dir;
+    PlayerOptions o = reelo::parseArguments(
+        {"--gif", dir.filePath("m.gif"), writeAnx(dir, {"A100", "L"}), "8", "2"});
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    EXPECT_EQ(reelo::renderHeadless(o, dir.path(), "M-D-YY!V40", "h:mm!12!AM!V40", out, err), 0)
+        << errText.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("m.gif")));
+    EXPECT_TRUE(outText.startsWith(QStringLiteral("6 steps")));
+
+    o = reelo::parseArguments({"--frames", dir.filePath("f"), dir.filePath("NONE.ANX"), "8", "2"});
+    EXPECT_EQ(reelo::renderHeadless(o, dir.path(), "", "", out, err), 1);
+    EXPECT_TRUE(errText.contains(QStringLiteral("Nothing was played")));
+}
+
+} // namespace
