@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,22 @@ TEST_F(UiTest, ToolsMenuEntriesShortcutsAndMessages) {
         EXPECT_EQ(prompter.last().text, "The specified file was not found.");
         EXPECT_EQ(prompter.last().buttons, Button::Ok);
     }
+}
+
+TEST_F(UiTest, FunctionKeysChooseTools) {
+    QMainWindow window;
+    ScriptedPrompter prompter;
+    window.menuBar()->addMenu(buildToolsMenu(
+        &window, toolswitch::Program::Cuedeck, prompter,
+        [] { return QStringLiteral("Nopixlet.exe"); }, m_dir.path()));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F5); // the caller's own entry: disabled
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    QTest::keyClick(&window, Qt::Key_F1);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.last().text, "The specified file was not found.");
 }
 
 TEST_F(UiTest, ActivationRestoresAMinimisedWindow) {
