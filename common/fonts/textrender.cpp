@@ -1,5 +1,8 @@
 #include "common/fonts/textrender.h"
 
+#include "common/platform/paths.h"
+#include "common/signtext/codepage.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -41,6 +44,11 @@ QImage filledImage(int w, int h, QRgb back) {
         image.setDotsPerMeterY(kDotsPerMeter);
     }
     return image;
+}
+
+// 0x00BBGGRR, red in the low byte, as text objects store their colours.
+QRgb fromColorRef(std::uint32_t c) {
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
 QFont systemFont(const QString& family, int pointSize) {
@@ -140,6 +148,18 @@ TextPicture RenderWindowsText(const QString& family, int pointSize, const QStrin
     if (selectionFrame)
         drawFrame(result.image);
     return result;
+}
+
+TextPicture renderTextObject(const anx::TextObject& object, const QString& fontFolder,
+                             const VorMargins& margins, bool selectionFrame) {
+    const QRgb back = fromColorRef(object.backColour);
+    const QRgb text = fromColorRef(object.textColour);
+    if (isVorFontName(object.fontName))
+        return RenderVorText(platform::resolvePath(object.fontName, fontFolder),
+                             signtext::encode(signtext::CodePage::Windows1252, object.content),
+                             back, text, margins, selectionFrame);
+    return RenderWindowsText(object.fontName, object.fontSize, object.content, back, text,
+                             selectionFrame);
 }
 
 QStringList vorFontFileNames(const QString& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 // The editors' text objects: one line of text drawn into a picture with a VOR font or a
 // system font, and the font and size lists the editors offer.
+#include "common/anx/anx.h"
 #include "common/fonts/vorfont.h"
 
 #include <QByteArray>
@@ -37,6 +38,12 @@ TextPicture RenderVorText(const VorFont* font, const QByteArray& content, QRgb b
 // QGuiApplication.
 TextPicture RenderWindowsText(const QString& family, int pointSize, const QString& content,
                               QRgb back, QRgb text, bool selectionFrame);
+
+// A text object of a frame: its VOR font (a name containing ".FNT", looked up in fontFolder)
+// with the margins, else the system family of that name at its size. The object's colours
+// are 0x00BBGGRR; its content is drawn in Windows-1252 codes for VOR fonts.
+TextPicture renderTextObject(const anx::TextObject& object, const QString& fontFolder,
+                             const VorMargins& margins, bool selectionFrame);
 
 // Which editor asks: the message editor's fixed size list starts at "05", the graphics
 // editor's at "08".

@@ -1,3 +1,4 @@
+#include "common/anx/anx.h"
 #include "common/fonts/textrender.h"
 #include "common/fonts/vorfont.h"
 
@@ -163,6 +164,35 @@ TEST(VorRender, UnreadableGlyphsAndFiles) {
     p = RenderVorText(dir.filePath("MISSING.FNT"), "AB", kBack, kText, {}, false);
     EXPECT_FALSE(p.fontRead);
     EXPECT_TRUE(p.image.isNull());
+}
+
+// A text object picks its font kind by name; colours are stored red in the low byte and the
+// content is drawn in Windows-1252 codes.
+TEST(VorRender, TextObjects) {
+    QTemporaryDir dir;
+    // 'A' as above and code 0xE9 (e acute) 2 columns wide.
+    writeTemp(dir, "small.fnt",
+              vorFile(7, {{'A', {5, QByteArray(5, '\x7F')}}, {0xE9, {2, QByteArray(2, 1)}}}));
+    anx::TextObject object;
+    object.fontName = "SMALL.FNT";
+    object.backColour = 0x00FF0000; // blue
+    object.textColour = 0x000000FF; // red
+    object.content = QString::fromUtf8("A\u00E9");
+    TextPicture p = renderTextObject(object, dir.path(), {}, false);
+    EXPECT_TRUE(p.fontRead);
+    ASSERT_EQ(p.image.size(), QSize(6 + 3, 7));
+    EXPECT_EQ(p.image.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(p.image.pixel(6, 0), 0xFFFF0000u);
+    EXPECT_EQ(p.image.pixel(6, 1), 0xFF0000FFu);
+
+    object.fontName = "NOFONT.FNT";
+    EXPECT_FALSE(renderTextObject(object, dir.path(), {}, false).fontRead);
+
+    object.fontName = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    object.fontSize = 12;
+    object.content.clear();
+    p = renderTextObject(object, dir.path(), {}, true);
+    EXPECT_EQ(p.image.size(), QSize(12, 12));
 }
 
 TEST(VorFiles, ShippedFontsCoverWindows1252) {
