@@ -210,6 +210,8 @@ int main(int argc, char** argv) {
         }
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &core] {
             while (QTcpSocket* sock = server.nextPendingConnection()) {
+                // Answers are a few bytes each; the PC waits for every one of them.
+                sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 QPointer<QTcpSocket> guard(sock);
                 auto* session = new signsim::SignSession(
                     core,
