@@ -17,7 +17,7 @@ QString colorKey(int entry) {
 
 // Reads a decimal value; a value that is not a number keeps the default and is reported.
 struct NumberReader {
-    const IniFile& ini;
+    const IniSnapshot& ini;
     QString* badKey;
     int operator()(const QString& section, const char* key, int def) const {
         const QString text = ini.readString(section, QLatin1String(key), QString::number(def));
@@ -52,9 +52,10 @@ QString FramixIni::defaultPath() {
 }
 
 FramixSettings FramixIni::load(FramixUser user, QString* badKey) const {
+    const IniSnapshot snap = m_ini.snapshot();
     if (badKey)
         badKey->clear();
-    const NumberReader num{m_ini, badKey};
+    const NumberReader num{snap, badKey};
     FramixSettings s;
     const SignSize size = defaultSignSize(user);
     s.signWidth = num(kSystem, "Sign Width", size.width);
@@ -62,12 +63,12 @@ FramixSettings FramixIni::load(FramixUser user, QString* badKey) const {
     s.runSpeed = num(kSystem, "Run Speed", s.runSpeed);
     s.aviStretch = num(kSystem, "AVI Stretch", s.aviStretch);
     s.lastZoom = num(kSystem, "Last Zoom", s.lastZoom);
-    s.dir1 = m_ini.readString(kDirectory, QStringLiteral("DIR1"));
-    s.dir2 = m_ini.readString(kDirectory, QStringLiteral("DIR2"));
-    s.dir3 = m_ini.readString(kDirectory, QStringLiteral("DIR3"));
-    s.lastDir = m_ini.readString(kDirectory, QStringLiteral("Last DIR"));
-    s.seqLastDir = m_ini.readString(kDirectory, QStringLiteral("SEQ Last DIR"));
-    s.schLastDir = m_ini.readString(kDirectory, QStringLiteral("SCH Last DIR"));
+    s.dir1 = snap.readString(kDirectory, QStringLiteral("DIR1"));
+    s.dir2 = snap.readString(kDirectory, QStringLiteral("DIR2"));
+    s.dir3 = snap.readString(kDirectory, QStringLiteral("DIR3"));
+    s.lastDir = snap.readString(kDirectory, QStringLiteral("Last DIR"));
+    s.seqLastDir = snap.readString(kDirectory, QStringLiteral("SEQ Last DIR"));
+    s.schLastDir = snap.readString(kDirectory, QStringLiteral("SCH Last DIR"));
     s.tftL = num(kFont, "TFT L", s.tftL);
     s.tftT = num(kFont, "TFT T", s.tftT);
     s.tftR = num(kFont, "TFT R", s.tftR);

@@ -9,10 +9,49 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace settings {
+
+namespace detail {
+
+// A line of the file: [start, end) is its text without the line end; next is where the
+// following line begins.
+struct Line {
+    qsizetype start;
+    qsizetype end;
+    qsizetype next;
+};
+
+struct Entry {
+    qsizetype line; // index into ParsedIni::lines
+    QString key;
+    QString value;
+    qsizetype keyStart; // offsets in the text, for rewriting the line
+    qsizetype keyEnd;
+};
+
+struct Section {
+    QString name;
+    qsizetype headerLine;
+    qsizetype lastLine; // last non-blank line that belongs to the section
+    std::vector<Entry> entries;
+};
+
+struct ParsedIni {
+    QString text;
+    std::vector<Line> lines;
+    std::vector<Section> sections; // section "" holds lines before the first header
+};
+
+} // namespace detail
+
+using detail::Entry;
+using detail::Line;
+using detail::Section;
+using Parsed = detail::ParsedIni;
 
 namespace {
 
@@ -47,35 +86,6 @@ const CodePage& codePage() {
 bool isBlank(QChar c) {
     return c.unicode() <= u' ';
 }
-
-// A line of the file: [start, end) is its text without the line end; next is where the
-// following line begins.
-struct Line {
-    qsizetype start;
-    qsizetype end;
-    qsizetype next;
-};
-
-struct Entry {
-    qsizetype line; // index into Parsed::lines
-    QString key;
-    QString value;
-    qsizetype keyStart; // offsets in the text, for rewriting the line
-    qsizetype keyEnd;
-};
-
-struct Section {
-    QString name;
-    qsizetype headerLine;
-    qsizetype lastLine; // last non-blank line that belongs to the section
-    std::vector<Entry> entries;
-};
-
-struct Parsed {
-    QString text;
-    std::vector<Line> lines;
-    std::vector<Section> sections; // section "" holds lines before the first header
-};
 
 QStringView trimmed(QStringView v) {
     qsizetype a = 0, b = v.size();
@@ -167,9 +177,8 @@ QString copyValue(const QString& value, int maxChars) {
     return v.left(maxChars).toString();
 }
 
-std::optional<QString> findValue(const QByteArray& bytes, const QString& section,
-                                 const QString& key, int maxChars) {
-    const Parsed p = parse(bytes);
+std::optional<QString> findValue(const Parsed& p, const QString& section, const QString& key,
+                                 int maxChars) {
     const Entry* e = findEntry(p, trimmed(section), trimmed(key));
     if (!e)
         return std::nullopt;
@@ -219,13 +228,64 @@ QByteArray IniFile::encode(const QString& text) {
     return out;
 }
 
+IniSnapshot::IniSnapshot(const QByteArray& bytes)
+    : m_parsed(std::make_shared<const detail::ParsedIni>(parse(bytes))) {}
+
+QString IniSnapshot::readString(const QString& section, const QString& key,
+                                const QString& def) const {
+    return findValue(*m_parsed, section, key, kProfileValueMax).value_or(def);
+}
+
+int IniSnapshot::readInt(const QString& section, const QString& key, int def) const {
+    const std::optional<QString> v = findValue(*m_parsed, section, key, kProfileValueMax);
+    if (!v || v->isEmpty())
+        return def;
+    return IniFile::parseProfileInt(*v);
+}
+
+bool IniSnapshot::readBool(const QString& section, const QString& key, bool def) const {
+    return readInt(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniSnapshot::hasKey(const QString& section, const QString& key) const {
+    return findEntry(*m_parsed, trimmed(section), trimmed(key)) != nullptr;
+}
+
+QStringList IniSnapshot::sections() const {
+    QStringList out;
+    for (const Section& s : m_parsed->sections)
+        if (s.headerLine >= 0)
+            out << s.name;
+    return out;
+}
+
+QStringList IniSnapshot::keys(const QString& section) const {
+    QStringList out;
+    for (const Section& s : m_parsed->sections) {
+        if (s.headerLine < 0 || !sameName(s.name, trimmed(section)))
+            continue;
+        for (const Entry& e : s.entries) {
+            bool seen = false;
+            for (const QString& k : out)
+                seen = seen || sameName(k, e.key);
+            if (!seen)
+                out << e.key;
+        }
+    }
+    return out;
+}
+
+IniSnapshot IniFile::snapshot() const {
+    return IniSnapshot(readAll());
+}
+
 QString IniFile::lookup(const QByteArray& bytes, const QString& section, const QString& key,
                         const QString& def) {
-    return findValue(bytes, section, key, kProfileValueMax).value_or(def);
+    return IniSnapshot(bytes).readString(section, key, def);
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    return lookup(readAll(), section, key, def);
+    return snapshot().readString(section, key, def);
 }
 
 int IniFile::parseProfileInt(const QString& text) {
@@ -271,45 +331,23 @@ int IniFile::parseProfileInt(const QString& text) {
 }
 
 int IniFile::readInt(const QString& section, const QString& key, int def) const {
-    const std::optional<QString> v = findValue(readAll(), section, key, kProfileValueMax);
-    if (!v || v->isEmpty())
-        return def;
-    return parseProfileInt(*v);
+    return snapshot().readInt(section, key, def);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
-    return readInt(section, key, def ? 1 : 0) != 0;
+    return snapshot().readBool(section, key, def);
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
-    const Parsed p = parse(readAll());
-    return findEntry(p, trimmed(section), trimmed(key)) != nullptr;
+    return snapshot().hasKey(section, key);
 }
 
 QStringList IniFile::sections() const {
-    const Parsed p = parse(readAll());
-    QStringList out;
-    for (const Section& s : p.sections)
-        if (s.headerLine >= 0)
-            out << s.name;
-    return out;
+    return snapshot().sections();
 }
 
 QStringList IniFile::keys(const QString& section) const {
-    const Parsed p = parse(readAll());
-    QStringList out;
-    for (const Section& s : p.sections) {
-        if (s.headerLine < 0 || !sameName(s.name, trimmed(section)))
-            continue;
-        for (const Entry& e : s.entries) {
-            bool seen = false;
-            for (const QString& k : out)
-                seen = seen || sameName(k, e.key);
-            if (!seen)
-                out << e.key;
-        }
-    }
-    return out;
+    return snapshot().keys(section);
 }
 
 QByteArray IniFile::withValue(const QByteArray& bytes, const QString& section, const QString& key,

@@ -13,10 +13,33 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace settings {
 
 // The longest value a read returns: the profile functions' 200-byte buffer less the NUL.
 inline constexpr int kProfileValueMax = 199;
+
+namespace detail {
+struct ParsedIni;
+}
+
+// A settings file's content at one moment, read with the rules of IniFile. Reading many keys
+// (a whole sign table) from one snapshot reads the file once.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const QByteArray& bytes);
+    QString readString(const QString& section, const QString& key,
+                       const QString& def = QString()) const;
+    int readInt(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+private:
+    std::shared_ptr<const detail::ParsedIni> m_parsed;
+};
 
 // Outcome of a write.
 enum class WriteStatus {
@@ -69,6 +92,9 @@ public:
     WriteStatus removeKey(const QString& section, const QString& key);
     // Removes section with all its lines (no-op when missing).
     WriteStatus removeSection(const QString& section);
+
+    // The file as it is now (empty when missing or unreadable).
+    IniSnapshot snapshot() const;
 
     // A clear sentence about the last failed write ("Cannot write /x/TRANS.INI: ...").
     const QString& lastError() const { return m_lastError; }

@@ -27,11 +27,12 @@ QString LinexIni::defaultPath() {
 }
 
 void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
+    const IniSnapshot snap = m_ini.snapshot();
     const Tsysinfo d;
-    const auto num = [this](const char* sec, const char* key, int def) {
-        return m_ini.readInt(QLatin1String(sec), QLatin1String(key), def);
+    const auto num = [&snap](const char* sec, const char* key, int def) {
+        return snap.readInt(QLatin1String(sec), QLatin1String(key), def);
     };
-    info.phoneNumber = m_ini.readString(QStringLiteral("SYSTEM"), QStringLiteral("PHONE_NUMBER"));
+    info.phoneNumber = snap.readString(QStringLiteral("SYSTEM"), QStringLiteral("PHONE_NUMBER"));
     info.signId = num("Send", "SignID", d.signId);
     info.port = std::int16_t(num("Send", "PORT", d.port));
     info.speed = num("Send", "SPEED", d.speed);
@@ -44,9 +45,9 @@ void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
     info.sendImmediately = num("Connection", "Send Immediately", d.sendImmediately);
     for (int n = 1; n <= kLinexSignRows; ++n) {
         LinexSignRow& row = table[size_t(n - 1)];
-        row.name = m_ini.readString(signSection(n), QStringLiteral("Name"));
-        row.ip = m_ini.readString(signSection(n), QStringLiteral("IP"));
-        row.tel = m_ini.readString(signSection(n), QStringLiteral("TEL"));
+        row.name = snap.readString(signSection(n), QStringLiteral("Name"));
+        row.ip = snap.readString(signSection(n), QStringLiteral("IP"));
+        row.tel = snap.readString(signSection(n), QStringLiteral("TEL"));
     }
 }
 

@@ -17,11 +17,12 @@ QString MendoIni::defaultPath() {
 }
 
 MendoSettings MendoIni::load(const QString& programFolder) const {
+    const IniSnapshot snap = m_ini.snapshot();
     MendoSettings s;
-    s.comPort = m_ini.readString(kSystem, QStringLiteral("Com Port"), s.comPort);
-    s.signId = m_ini.readInt(kSystem, QStringLiteral("Sign ID"), s.signId);
+    s.comPort = snap.readString(kSystem, QStringLiteral("Com Port"), s.comPort);
+    s.signId = snap.readInt(kSystem, QStringLiteral("Sign ID"), s.signId);
     s.localPath = platform::withTrailingSlash(
-        m_ini.readString(kSystem, QStringLiteral("Local Path"), programFolder));
+        snap.readString(kSystem, QStringLiteral("Local Path"), programFolder));
     return s;
 }
 

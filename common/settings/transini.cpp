@@ -37,17 +37,18 @@ QString TransIni::defaultPath() {
 
 TransSettings TransIni::load(const QString& programFolder, bool writeBackFormats,
                              bool* formatsReplaced) {
+    const IniSnapshot snap = m_ini.snapshot();
     TransSettings s;
-    s.comPort = m_ini.readString(kSystem, QStringLiteral("Com Port"), s.comPort);
-    s.dirMode = m_ini.readInt(kSystem, QStringLiteral("DIR Mode"), s.dirMode);
-    s.baudRate = m_ini.readInt(kSystem, QStringLiteral("Baud Rate"), s.baudRate);
-    s.modemVolume = m_ini.readInt(kModem, QStringLiteral("Modem Volume"), s.modemVolume);
+    s.comPort = snap.readString(kSystem, QStringLiteral("Com Port"), s.comPort);
+    s.dirMode = snap.readInt(kSystem, QStringLiteral("DIR Mode"), s.dirMode);
+    s.baudRate = snap.readInt(kSystem, QStringLiteral("Baud Rate"), s.baudRate);
+    s.modemVolume = snap.readInt(kModem, QStringLiteral("Modem Volume"), s.modemVolume);
     s.modemSpeakerControl =
-        m_ini.readInt(kModem, QStringLiteral("Modem Speaker Control"), s.modemSpeakerControl);
+        snap.readInt(kModem, QStringLiteral("Modem Speaker Control"), s.modemSpeakerControl);
     s.modemConnectTime =
-        m_ini.readInt(kModem, QStringLiteral("Modem Connect Time"), s.modemConnectTime);
-    s.checkDialTone = m_ini.readBool(kModem, QStringLiteral("Check Dial Tone"), s.checkDialTone);
-    s.phoneNumber = m_ini.readString(kModem, QStringLiteral("Phone Number"));
+        snap.readInt(kModem, QStringLiteral("Modem Connect Time"), s.modemConnectTime);
+    s.checkDialTone = snap.readBool(kModem, QStringLiteral("Check Dial Tone"), s.checkDialTone);
+    s.phoneNumber = snap.readString(kModem, QStringLiteral("Phone Number"));
     const FormatCodes codes = formatCodes();
     s.dateFormat = codes.date;
     s.timeFormat = codes.time;
@@ -55,22 +56,23 @@ TransSettings TransIni::load(const QString& programFolder, bool writeBackFormats
         *formatsReplaced = codes.replaced;
     if (codes.replaced && writeBackFormats)
         saveFormatCodes(codes.date, codes.time);
-    s.commKind = m_ini.readInt(kSystem, QStringLiteral("Communication Kind"), s.commKind);
-    s.tcpPort = m_ini.readInt(kSystem, QStringLiteral("TCP IP Port"), s.tcpPort);
-    s.ipAddress = m_ini.readString(kSystem, QStringLiteral("IP Address"));
-    s.signId = std::uint8_t(m_ini.readInt(kSystem, QStringLiteral("Sign ID"), 1) & 0xff);
-    s.location = m_ini.readInt(kSystem, QStringLiteral("Location"), s.location);
+    s.commKind = snap.readInt(kSystem, QStringLiteral("Communication Kind"), s.commKind);
+    s.tcpPort = snap.readInt(kSystem, QStringLiteral("TCP IP Port"), s.tcpPort);
+    s.ipAddress = snap.readString(kSystem, QStringLiteral("IP Address"));
+    s.signId = std::uint8_t(snap.readInt(kSystem, QStringLiteral("Sign ID"), 1) & 0xff);
+    s.location = snap.readInt(kSystem, QStringLiteral("Location"), s.location);
     s.graphicsEditorPath = graphicsEditorPath();
     s.localPath = platform::withTrailingSlash(
-        m_ini.readString(kSystem, QStringLiteral("Local Path"), programFolder));
+        snap.readString(kSystem, QStringLiteral("Local Path"), programFolder));
     return s;
 }
 
 FormatCodes TransIni::formatCodes() const {
+    const IniSnapshot snap = m_ini.snapshot();
     FormatCodes c;
     // A missing code has no marker either, so a new file gets both defaults written.
-    c.date = m_ini.readString(kSystem, QStringLiteral("Date Format"));
-    c.time = m_ini.readString(kSystem, QStringLiteral("Time Format"));
+    c.date = snap.readString(kSystem, QStringLiteral("Date Format"));
+    c.time = snap.readString(kSystem, QStringLiteral("Time Format"));
     c.replaced = datetimeformat::applyVersionMark(c.date, c.time);
     return c;
 }
@@ -84,20 +86,22 @@ std::int32_t TransIni::baudRate() const {
 }
 
 SignTable TransIni::signTable() const {
+    const IniSnapshot snap = m_ini.snapshot();
     SignTable t;
     for (int n = 1; n <= kSignTableRows; ++n) {
         TSIGN_TBL& row = t[size_t(n - 1)];
-        row.name = m_ini.readString(signSection(n), QStringLiteral("Name"));
-        row.ip = m_ini.readString(signSection(n), QStringLiteral("IP Address"));
-        row.id = m_ini.readString(signSection(n), QStringLiteral("Sign ID"), QStringLiteral("1"));
+        row.name = snap.readString(signSection(n), QStringLiteral("Name"));
+        row.ip = snap.readString(signSection(n), QStringLiteral("IP Address"));
+        row.id = snap.readString(signSection(n), QStringLiteral("Sign ID"), QStringLiteral("1"));
     }
     return t;
 }
 
 QStringList TransIni::locationNamesAtStart() const {
+    const IniSnapshot snap = m_ini.snapshot();
     QStringList out;
     for (int n = 1; n <= kSignTableRows; ++n) {
-        const QString name = m_ini.readString(signSection(n), QStringLiteral("Name"));
+        const QString name = snap.readString(signSection(n), QStringLiteral("Name"));
         if (name.isEmpty())
             break;
         out << name;

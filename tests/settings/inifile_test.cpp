@@ -229,3 +229,13 @@ TEST(IniFileWrite, ReadOnlyFileIsLeftAlone) {
     EXPECT_TRUE(ini.lastError().contains("read-only"));
     EXPECT_EQ(fileBytes(path), "[S]\r\nk=old\r\n");
 }
+
+TEST(IniFileRead, SnapshotHoldsOneMoment) {
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("T.INI"));
+    ASSERT_EQ(ini.writeInt("S", "k", 1), WriteStatus::Ok);
+    const settings::IniSnapshot before = ini.snapshot();
+    ASSERT_EQ(ini.writeInt("S", "k", 2), WriteStatus::Ok);
+    EXPECT_EQ(before.readInt("S", "k", 0), 1);
+    EXPECT_EQ(ini.readInt("S", "k", 0), 2); // the file itself is read afresh
+}
