@@ -532,7 +532,8 @@ void TransferEngine::onReceived(QByteArrayView chunk) {
 }
 
 void TransferEngine::onLinkError(const QString& text) {
-    if (m_phase == Phase::Idle)
+    // Errors of a link being torn down after the operation are nobody's business.
+    if (m_phase != Phase::Connecting && m_phase != Phase::Exchanging)
         return;
     m_linkError = true;
     m_host.showMessage(text, QStringLiteral("Error"));

@@ -1,5 +1,7 @@
 // The baud-rate probe, the modem dialler and the on-line marker, on virtual time.
 #include "common/link/baudprobe.h"
+#include "common/link/linksettings.h"
+#include "common/link/linksupervisor.h"
 #include "common/link/modem.h"
 #include "common/link/packet.h"
 
@@ -208,4 +210,52 @@ TEST(Modem, MarkerFile) {
     EXPECT_EQ(f.readAll(), "Modem On Line");
     EXPECT_TRUE(removeModemMarker(dir.path()));
     EXPECT_FALSE(modemMarkerPresent(dir.path()));
+}
+
+TEST(LinkSupervisor, PollsAndFollowsTheAnswers) {
+    platform::VirtualClock clock;
+    MemoryTransport port;
+    port.open();
+    std::vector<bool> shown;
+    LinkSupervisor sup(clock, port, [&](bool on) { shown.push_back(on); });
+    sup.start();
+    // A sign answering each "F" with "@" stays on line.
+    port.setReceiveHandler([&](QByteArrayView c) { sup.onReceived(c); });
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(500);
+        port.inject("@");
+    }
+    EXPECT_TRUE(sup.onLine());
+    EXPECT_EQ(port.written(), "FFFF");
+    // A chunk that begins with another byte: off line until the next "@".
+    port.inject("x@");
+    EXPECT_FALSE(sup.onLine());
+    port.inject("@");
+    EXPECT_TRUE(sup.onLine());
+    // Silence: off line after more than three unanswered polls (within two seconds).
+    clock.advance(2000);
+    EXPECT_FALSE(sup.onLine());
+    EXPECT_EQ(LinkSupervisor::stateText(shown.back()), "On Line"); // shown before the poll
+    clock.advance(500);
+    EXPECT_EQ(LinkSupervisor::stateText(shown.back()), "Off Line");
+    sup.stop();
+    port.clearWrites();
+    clock.advance(5000);
+    EXPECT_TRUE(port.writes().empty());
+}
+
+TEST(LinkSettings, ModemLineOnlyHoldsTheSerialPort) {
+    settings::TransSettings s;
+    s.dirMode = 1;
+    s.signId = 9;
+    EngineSettings e = engineSettings(s, true);
+    EXPECT_TRUE(e.linkHeldOpen && e.wakeBurst && e.debugDirMode);
+    EXPECT_EQ(e.signId, 9);
+    s.commKind = 1;
+    e = engineSettings(s, true);
+    EXPECT_FALSE(e.linkHeldOpen || e.wakeBurst);
+    const EngineSettings m = maintenanceEngineSettings(3);
+    EXPECT_EQ(m.variant, Variant::Maintenance);
+    EXPECT_TRUE(m.linkHeldOpen);
+    EXPECT_FALSE(m.wakeBurst);
 }
