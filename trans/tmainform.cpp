@@ -254,6 +254,9 @@ QWidget* TMainForm::buildRemotePane() {
         tool(QStringLiteral("Dimming"), QStringLiteral("Setup Dimming"), QStyle::SP_DesktopIcon);
     lbFreeSpace = new QLabel;
     lbFreeSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long free-space text must not widen the window beyond a small screen.
+    lbFreeSpace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbFreeSpace->setMinimumWidth(120);
     lbFreeSpace->setToolTip(QStringLiteral("Sign's disk free space"));
     connect(sbDel, &QToolButton::clicked, this, &TMainForm::sbDelClick);
     connect(sbGet, &QToolButton::clicked, this, &TMainForm::sbGetClick);
@@ -313,6 +316,7 @@ void TMainForm::placeWindow() {
     const bool small = screen->geometry().width() <= 640 ||
                        (screen->geometry().width() <= 800 && screen->logicalDotsPerInch() >= 120);
     if (small || avail.width() <= 800) {
+        setGeometry(avail);
         setWindowState(Qt::WindowMaximized);
         return;
     }

@@ -48,7 +48,8 @@ TModemForm::TModemForm(TransEnv& env, settings::TransSettings& current, TCommFor
     layout->addLayout(row);
     layout->addLayout(buttons);
     layout->addWidget(status);
-    resize(420, 130);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    editPhone->setMinimumWidth(260);
 
     connect(editPhone, &QLineEdit::returnPressed, this, &TModemForm::btDialClick);
     connect(btDial, &QPushButton::clicked, this, &TModemForm::btDialClick);

@@ -65,7 +65,7 @@ TSetupForm::TSetupForm(settings::TransSettings& current, platform::Clock& clock,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcSetup);
     layout->addLayout(buttons);
-    resize(490, 455);
+    resize(580, 480);
     pcSetup->setCurrentWidget(tsComKind);
 }
 
@@ -80,6 +80,7 @@ QWidget* TSetupForm::buildCommKindPage() {
     sgSignTable->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Name"), QStringLiteral("IP Address"), QStringLiteral("ID")});
     sgSignTable->verticalHeader()->hide();
+    sgSignTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     sgSignTable->setColumnWidth(0, 36);
     sgSignTable->setColumnWidth(3, 50);
     sgSignTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -172,7 +173,8 @@ QWidget* TSetupForm::buildDateFormatPage() {
     stTimeSample = new QLabel;
     for (QLabel* l : {stDateSample, stTimeSample}) {
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setMinimumWidth(140);
+        l->setMinimumWidth(160);
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
     cbDateStyle = listBox(dtf::dateStyles());
     cbTimeStyle = listBox(dtf::timeStyles());
