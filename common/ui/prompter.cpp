@@ -1,5 +1,6 @@
 #include "common/ui/prompter.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -91,6 +92,10 @@ QString WidgetsPrompter::saveFileName(QWidget* parent, const QString& caption,
 QString WidgetsPrompter::existingFolder(QWidget* parent, const QString& caption,
                                         const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+QColor WidgetsPrompter::color(QWidget* parent, const QString& caption, const QColor& initial) {
+    return QColorDialog::getColor(initial, parent, caption);
 }
 
 int WidgetsPrompter::exec(QDialog& dialog) {
@@ -189,6 +194,17 @@ QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const Q
 QString ScriptedPrompter::existingFolder(QWidget*, const QString& caption, const QString& folder) {
     m_asked.append({Kind::Folder, caption, {}, Icon::None, {}, folder, {}, {}});
     return takeFile();
+}
+
+QColor ScriptedPrompter::color(QWidget*, const QString& caption, const QColor&) {
+    m_asked.append({Kind::Color, caption, {}, Icon::None, {}, {}, {}, {}});
+    Answer a;
+    if (!take(a))
+        return QColor();
+    if (const QColor* c = std::get_if<QColor>(&a))
+        return *c;
+    ++m_unanswered;
+    return QColor();
 }
 
 int ScriptedPrompter::exec(QDialog& dialog) {

@@ -3,6 +3,7 @@
 // folder dialogs and modal sub-dialogs. Programs use WidgetsPrompter; tests use
 // ScriptedPrompter, which records every question and answers from a queue, so no test ever
 // waits on a real modal dialog.
+#include <QColor>
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -52,6 +53,8 @@ public:
     // Folder chooser; empty when cancelled.
     virtual QString existingFolder(QWidget* parent, const QString& caption,
                                    const QString& folder) = 0;
+    // Colour dialog starting at initial; an invalid colour when cancelled.
+    virtual QColor color(QWidget* parent, const QString& caption, const QColor& initial) = 0;
     // Runs a modal sub-dialog; returns its result (QDialog::Accepted / Rejected).
     virtual int exec(QDialog& dialog) = 0;
 
@@ -77,6 +80,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
 };
 
@@ -88,7 +92,7 @@ Prompter& defaultPrompter();
 // file dialogs answer "cancelled" and sub-dialogs are rejected; unanswered() counts these.
 class ScriptedPrompter : public Prompter {
 public:
-    enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Folder, Dialog };
+    enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Folder, Dialog, Color };
     // One question as asked.
     struct Asked {
         Kind kind;
@@ -105,12 +109,13 @@ public:
         std::function<void(QDialog&)> fill;
         int result;
     };
-    using Answer = std::variant<Button, QString, QStringList, DialogAnswer>;
+    using Answer = std::variant<Button, QString, QStringList, DialogAnswer, QColor>;
 
     // Queue answers in the order questions will come.
     void answer(Button b) { m_answers.emplace_back(b); }
     void answerFile(const QString& path) { m_answers.emplace_back(path); }
     void answerFiles(const QStringList& paths) { m_answers.emplace_back(paths); }
+    void answerColor(const QColor& c) { m_answers.emplace_back(c); }
     void answerDialog(int result, std::function<void(QDialog&)> fill = {}) {
         m_answers.emplace_back(DialogAnswer{std::move(fill), result});
     }
@@ -134,6 +139,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
 
 private:

@@ -38,8 +38,13 @@ TEST(ScriptedPrompter, RecordsQuestionsAndAnswersFromTheQueue) {
     EXPECT_EQ(p.message(nullptr, "Q", "t", Icon::Question, Button::Cancel | Button::No),
               Button::Cancel);
     EXPECT_EQ(p.saveFileName(nullptr, "Save", "/m", "*.seq"), QString());
-    EXPECT_EQ(p.unanswered(), 4);
+    EXPECT_FALSE(p.color(nullptr, "Colour", Qt::white).isValid()); // cancelled
+    EXPECT_EQ(p.unanswered(), 5);
+    p.answerColor(QColor(255, 0, 0));
+    EXPECT_EQ(p.color(nullptr, "Colour", Qt::white), QColor(255, 0, 0));
+    EXPECT_EQ(p.last().kind, ScriptedPrompter::Kind::Color);
     EXPECT_EQ(p.messages().last(), "t");
+    EXPECT_EQ(p.messages().size(), 4);
     EXPECT_EQ(p.messages()[1], "Sign ID can't equal 0,Please change it");
 }
 
