@@ -28,28 +28,34 @@ const MenuRow kMenu[] = {
     {"Sign Communication", "Trans.exe", Program::Trans},
 };
 
-QString executableOf(Program p) {
-    switch (p) {
-    case Program::Trans:
-        return QStringLiteral("Trans.exe");
-    case Program::Tallo:
-        return QStringLiteral("Tallo.exe");
-    case Program::Linex:
-        return QStringLiteral("Linex.exe");
-    case Program::Framix:
-        return QStringLiteral("Framix.exe");
-    case Program::Cuedeck:
-        return QStringLiteral("Cuedeck.exe");
-    case Program::Gatex:
-        return QStringLiteral("Gatex.exe");
-    case Program::Mendo:
-        return QStringLiteral("Mendo.exe");
-    case Program::Reelo:
-        return QStringLiteral("Reelo.exe");
-    case Program::Pixlet:
-        return QStringLiteral("Pixlet.exe");
-    }
-    return QString();
+// What the suite knows of each program. A null title means the title rule of the
+// executable's name.
+struct ProgramFacts {
+    Program program;
+    const char* executable;
+    const char* title;
+    Family family;
+    bool toolsMenu;
+    bool singleInstance;
+};
+
+constexpr ProgramFacts kPrograms[] = {
+    {Program::Trans, "Trans.exe", "TRANS", Family::Second, true, true},
+    {Program::Tallo, "Tallo.exe", "Scorix", Family::Second, true, true},
+    {Program::Linex, "Linex.exe", nullptr, Family::First, true, false},
+    {Program::Framix, "Framix.exe", nullptr, Family::First, true, false},
+    {Program::Cuedeck, "Cuedeck.exe", nullptr, Family::First, true, false},
+    {Program::Gatex, "Gatex.exe", "Gatex", Family::Second, true, true},
+    {Program::Mendo, "Mendo.exe", "Mendo", Family::First, false, true},
+    {Program::Reelo, "Reelo.exe", "Reelo", Family::First, false, true},
+    {Program::Pixlet, "Pixlet.exe", nullptr, Family::First, false, false},
+};
+
+const ProgramFacts& factsOf(Program p) {
+    for (const ProgramFacts& f : kPrograms)
+        if (f.program == p)
+            return f;
+    return kPrograms[0];
 }
 
 // The second family's buffer holds 255 characters and the terminating NUL.
@@ -58,25 +64,11 @@ constexpr int kSecondFamilyBuffer = 256;
 } // namespace
 
 Family familyOf(Program program) {
-    switch (program) {
-    case Program::Trans:
-    case Program::Tallo:
-    case Program::Gatex:
-        return Family::Second;
-    default:
-        return Family::First;
-    }
+    return factsOf(program).family;
 }
 
 bool hasToolsMenu(Program program) {
-    switch (program) {
-    case Program::Pixlet:
-    case Program::Mendo:
-    case Program::Reelo:
-        return false;
-    default:
-        return true;
-    }
+    return factsOf(program).toolsMenu;
 }
 
 QString toolsMenuCaption(Program program) {
@@ -105,21 +97,11 @@ QString titleFromExecutable(const QString& fileName) {
 }
 
 QString applicationTitle(Program program, const QString& executableName) {
-    switch (program) {
-    case Program::Trans:
-        return QStringLiteral("TRANS");
-    case Program::Tallo:
-        return QStringLiteral("Scorix");
-    case Program::Mendo:
-        return QStringLiteral("Mendo");
-    case Program::Gatex:
-        return QStringLiteral("Gatex");
-    case Program::Reelo:
-        return QStringLiteral("Reelo");
-    default:
-        return titleFromExecutable(executableName.isEmpty() ? executableOf(program)
-                                                            : executableName);
-    }
+    const ProgramFacts& f = factsOf(program);
+    if (f.title)
+        return QString::fromLatin1(f.title);
+    return titleFromExecutable(executableName.isEmpty() ? QString::fromLatin1(f.executable)
+                                                        : executableName);
 }
 
 SwitchTitle switchTitle(const QString& command, Family family) {
@@ -181,16 +163,7 @@ QString graphicsEditorPath(QString* error) {
 }
 
 bool isSingleInstance(Program program) {
-    switch (program) {
-    case Program::Trans:
-    case Program::Tallo:
-    case Program::Mendo:
-    case Program::Gatex:
-    case Program::Reelo:
-        return true;
-    default:
-        return false;
-    }
+    return factsOf(program).singleInstance;
 }
 
 StartDecision singleInstanceStart(const QString& title, platform::InstanceChannel& channel) {
