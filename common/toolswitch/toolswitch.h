@@ -74,9 +74,10 @@ SwitchOutcome switchToTool(const QString& command, Family family,
 // value read is written back, which creates it. *error tells when that write failed.
 QString graphicsEditorPath(QString* error = nullptr);
 
-// Single-instance start, called by main() before any window is made: when a program with
-// the same title runs, it is asked to come to the front and HandOver is returned (the
-// caller exits); otherwise channel listens under the title and Run is returned.
+// Single-instance start, called by main() after the QApplication exists and before any
+// window is made: when a program with the same title runs, it is asked to come to the front
+// and HandOver is returned (the caller exits); otherwise channel listens under the title
+// and Run is returned. Connect the channel to ui::bringToFrontOnActivation afterwards.
 enum class StartDecision { Run, HandOver };
 StartDecision singleInstanceStart(const QString& title, platform::InstanceChannel& channel);
 StartDecision singleInstanceStart(Program program, platform::InstanceChannel& channel);
