@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/signsim/testfiles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,24 +20,11 @@ QString binDir() {
                          : QString::fromLocal8Bit(env);
 }
 
-QByteArray sample(int n, int seed) {
-    QByteArray b;
-    while (b.size() < n)
-        b += QCryptographicHash::hash(QByteArray::number(seed) + QByteArray::number(b.size()),
-                                      QCryptographicHash::Sha256);
-    b.truncate(n);
-    return b;
-}
+using signsim::testing::readFile;
+using signsim::testing::sample;
 
 void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    ASSERT_TRUE(signsim::testing::writeFile(path, data));
 }
 
 struct CtlRun {

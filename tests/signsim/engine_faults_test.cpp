@@ -4,6 +4,7 @@
 #include "common/link/transferengine.h"
 #include "common/link/transport.h"
 #include "tests/signsim/signharness.h"
+#include "tests/signsim/testfiles.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -68,23 +69,11 @@ struct Bench {
     }
 };
 
+using signsim::testing::readFile;
+using signsim::testing::sample;
+
 void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray sample(int n) {
-    QByteArray b;
-    while (b.size() < n)
-        b += QCryptographicHash::hash(QByteArray::number(b.size()), QCryptographicHash::Sha256);
-    b.truncate(n);
-    return b;
+    ASSERT_TRUE(signsim::testing::writeFile(path, data));
 }
 
 } // namespace
@@ -136,8 +125,8 @@ TEST(EngineAgainstSign, EachFaultEndsWithItsResultAndMessage) {
         EXPECT_EQ(readFile(b.local(QStringLiteral("LOGO.BMP"))), data);
         // The sign holds the whole file or nothing.
         const QByteArray stored = readFile(b.onSign(QStringLiteral("LOGO.BMP")));
-        EXPECT_TRUE(stored.isEmpty() || stored == data);
-        EXPECT_EQ(!stored.isEmpty(), c.result == sl::Result::TransOk);
+        EXPECT_TRUE(stored == "<missing>" || stored == data);
+        EXPECT_EQ(stored == data, c.result == sl::Result::TransOk);
     }
 }
 
