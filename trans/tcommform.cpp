@@ -37,6 +37,8 @@ TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm&
       m_engine(*env.clock, *this), m_receiveFolder(env.programFolder) {
     setObjectName(QStringLiteral("CommForm"));
     setWindowTitle(QStringLiteral("Transmission"));
+    // Modal to the main window only, so the play log window keeps its "Close" button.
+    setWindowModality(Qt::WindowModal);
     lbCommWork = new QLabel;
     lbCommWork->setAlignment(Qt::AlignCenter);
     lbCommWork->setMinimumWidth(320);

@@ -89,7 +89,8 @@ TMainForm::TMainForm(TransEnv env, QWidget* parent)
     m_about = std::make_unique<TAboutBox>(this);
     m_setup = std::make_unique<TSetupForm>(m_set, *m_env.clock, *m_env.prompter, this);
     m_date = std::make_unique<TDateForm>(*m_env.clock, *m_env.prompter, this);
-    m_log = std::make_unique<TLogForm>(*m_env.clock, this);
+    // The log window has no owner: the modal transfer window must not block its "Close".
+    m_log = std::make_unique<TLogForm>(*m_env.clock, nullptr);
     m_comm = std::make_unique<TCommForm>(m_env, m_set, *m_date, *m_log, this);
     m_modem = std::make_unique<TModemForm>(m_env, m_set, *m_comm, this);
     m_modemSetup = std::make_unique<TModemSetupForm>(this);
@@ -103,6 +104,12 @@ TMainForm::TMainForm(TransEnv env, QWidget* parent)
     loadSettings();
     m_setup->loadSignTable(m_ini.signTable());
     m_comm->configurePort(m_set.comPort, m_set.baudRate);
+    // An unusable serial port is reported once, at start.
+    if (m_set.commKind == 0) {
+        const QString error = m_comm->probePort();
+        if (!error.isEmpty())
+            m_env.prompter->warning(this, QStringLiteral("Error"), error);
+    }
     setLocalActions(false, false, false);
     setPopupEnabled(false);
     sbDel->setEnabled(false);

@@ -81,6 +81,14 @@ protected:
         ASSERT_EQ(ini.save(s, table), settings::WriteStatus::Ok);
     }
 
+    // The same for a sign on the serial port COM1 at 9600 bit/s.
+    void seedSerialSettings() {
+        seedTcpSettings();
+        settings::TransIni ini(iniPath());
+        ASSERT_EQ(ini.file().writeInt("System", "Communication Kind", 0),
+                  settings::WriteStatus::Ok);
+    }
+
     std::unique_ptr<signlink::Transport> connectToSign(const QString& device, int speed) {
         auto [pc, sign] = signlink::MemoryTransport::pair();
         signlink::MemoryTransport* signEnd = sign.get();

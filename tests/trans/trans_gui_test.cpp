@@ -6,11 +6,13 @@
 #include "trans/tdateform.h"
 #include "trans/tdimform.h"
 #include "trans/tlogform.h"
+#include "trans/tmodemform.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -282,6 +284,48 @@ TEST_F(SignFixture, RestartAsksFirst) {
     m_prompter.answer(ui::Button::Yes);
     f.RestartSignClick();
     EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
+}
+
+TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
+    signsim::SignConfig cfg = m_sign->config();
+    cfg.modem = true;
+    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+    seedSerialSettings();
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        auto& m = static_cast<TModemForm&>(d);
+        m.editPhone->setText("5551234");
+        m.btDial->click();
+        ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
+    });
+    f.btDialClick();
+    ASSERT_TRUE(f.modemForm()->onLine());
+    EXPECT_FALSE(f.btDial->isEnabled());
+    EXPECT_TRUE(f.btHangUp->isEnabled());
+    EXPECT_EQ(readFile(path("prog/MODEM.SET")), "Modem On Line");
+    EXPECT_EQ(settings::TransIni(iniPath()).file().readString("Modem", "Phone Number", ""),
+              "5551234");
+
+    // Operations run over the held port, each woken by ten "@".
+    const size_t links = m_links.size();
+    const qsizetype before = m_links.back().received.size();
+    f.btDirClick();
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::ReceiveOk);
+    EXPECT_EQ(m_links.size(), links);
+    EXPECT_TRUE(m_links.back().received.mid(before).startsWith("@@@@@@@@@@@"));
+
+    f.btHangUpClick();
+    EXPECT_TRUE(m_links.back().received.endsWith("+++ATH0\r"));
+    EXPECT_FALSE(QFile::exists(path("prog/MODEM.SET")));
+    EXPECT_TRUE(f.btDial->isEnabled());
+    EXPECT_FALSE(f.btHangUp->isEnabled());
+}
+
+TEST_F(SignFixture, DialingNeedsTheSerialKind) {
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    f.btDialClick();
+    EXPECT_EQ(m_prompter.messages(), QStringList{"Please active RS232 mode first"});
 }
 
 TEST_F(SignFixture, LocalFileCommands) {

@@ -15,13 +15,6 @@ namespace {
 
 class SetupTest : public SignFixture {
 protected:
-    // TRANS.INI for a serial sign: COM1 at 9600 bit/s, sign table row 1.
-    void seedSerialSettings() {
-        seedTcpSettings();
-        settings::TransIni ini(iniPath());
-        ASSERT_EQ(ini.file().writeInt("System", "Communication Kind", 0),
-                  settings::WriteStatus::Ok);
-    }
     // Opens Setup, lets edit change the dialog, then presses OK (or Cancel).
     void runSetup(const std::function<void(TSetupForm&)>& edit, bool ok = true) {
         m_prompter.answerDialog(ok ? QDialog::Accepted : QDialog::Rejected, [=](QDialog& d) {
