@@ -119,7 +119,8 @@ public:
             onFinished();
     }
 
-    // A file transfer is running: draw its progress from the engine's counters.
+    // A file transfer is running: draw its progress from the engine's counters until the
+    // last byte has gone; the engine's own gauge steps (the sign copying) take over then.
     void trackProgress() {
         if (!m_tty || !engine)
             return;
@@ -127,9 +128,13 @@ public:
         QTimer::singleShot(200, [this] {
             if (!m_progress)
                 return;
-            if (engine->fileSize())
-                m_gauge = int(qint64(engine->bytesTransferred()) * 100 / engine->fileSize());
-            redraw();
+            const std::uint32_t size = engine->fileSize();
+            if (size && engine->bytesTransferred() >= size)
+                return;
+            if (size) {
+                m_gauge = int(qint64(engine->bytesTransferred()) * 100 / size);
+                redraw();
+            }
             trackProgress();
         });
     }
