@@ -3,6 +3,7 @@
 #include "common/link/packet.h"
 #include "common/platform/clock.h"
 #include "common/ui/prompter.h"
+#include "trans/dialogparts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,17 +43,7 @@ TDateForm::TDateForm(platform::Clock& clock, ui::Prompter& prompter, QWidget* pa
     seMinute = addSpin(timeGrid, 1, QStringLiteral("Minute"), 0, 59);
     seSecond = addSpin(timeGrid, 2, QStringLiteral("Second"), 0, 59);
 
-    btOk = new QPushButton(QStringLiteral("OK"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"));
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-    buttons->addStretch();
+    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 15, 25, 15);

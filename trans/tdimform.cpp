@@ -1,5 +1,7 @@
 #include "trans/tdimform.h"
 
+#include "trans/dialogparts.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,14 +20,7 @@ TDimForm::TDimForm(QWidget* parent) : QDialog(parent) {
         radios->addWidget(rb);
     rbAuto->setChecked(true);
 
-    btOk = new QPushButton(QStringLiteral("OK"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"));
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
+    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

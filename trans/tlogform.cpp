@@ -1,5 +1,7 @@
 #include "trans/tlogform.h"
 
+#include "trans/dialogparts.h"
+
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLabel>
@@ -28,11 +30,7 @@ TLogForm::TLogForm(platform::Clock& clock, QWidget* parent)
     setWindowTitle(QStringLiteral("Show Play Log"));
     MemoLog = new QPlainTextEdit;
     MemoLog->setReadOnly(true);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamilies({QStringLiteral("Courier New"),
-                      QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    MemoLog->setFont(mono);
+    MemoLog->setFont(listingFont());
 
     auto* status = new QStatusBar;
     status->setSizeGripEnabled(false);

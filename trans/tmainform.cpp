@@ -10,6 +10,7 @@
 #include "trans/core/playlistrun.h"
 #include "trans/core/signlisting.h"
 #include "trans/core/statusline.h"
+#include "trans/dialogparts.h"
 #include "trans/taboutbox.h"
 #include "trans/tcommform.h"
 #include "trans/tdateform.h"
@@ -63,14 +64,6 @@ const FilterEntry kFilters[] = {
 
 QString dirTmpPath(const QString& programFolder) {
     return platform::resolvePath(QDir(programFolder).filePath(QStringLiteral("DIR.TMP")));
-}
-
-QFont courierNew() {
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    f.setFamilies({QStringLiteral("Courier New"),
-                   QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    return f;
 }
 
 } // namespace
@@ -241,7 +234,7 @@ QWidget* TMainForm::buildLocalPane() {
 QWidget* TMainForm::buildRemotePane() {
     auto* group = new QGroupBox(QStringLiteral(" Remote Sign Files "));
     DirList = new QListWidget;
-    DirList->setFont(courierNew());
+    DirList->setFont(listingFont());
     DirList->setSelectionMode(QAbstractItemView::MultiSelection);
     connect(DirList, &QListWidget::itemClicked, this, &TMainForm::DirListClick);
 

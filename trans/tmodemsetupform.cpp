@@ -1,6 +1,7 @@
 #include "trans/tmodemsetupform.h"
 
 #include "common/settings/transini.h"
+#include "trans/dialogparts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,12 +50,6 @@ TModemSetupForm::TModemSetupForm(QWidget* parent) : QDialog(parent) {
     CSpinEditModemTimeOut->setRange(1, 255);
     cbChkDialTone = new QCheckBox(QStringLiteral("Check Dial Tone"));
 
-    btOk = new QPushButton(QStringLiteral("OK"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"));
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* groups = new QHBoxLayout;
     groups->addWidget(rgSpeakerVol);
     groups->addWidget(rgSpeakerCtrl);
@@ -62,10 +57,7 @@ TModemSetupForm::TModemSetupForm(QWidget* parent) : QDialog(parent) {
     timeRow->addWidget(new QLabel(QStringLiteral("Maximum Connect Time (sec)")));
     timeRow->addWidget(CSpinEditModemTimeOut);
     timeRow->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
+    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(timeRow);

@@ -4,6 +4,7 @@
 #include "common/settings/datetimeformat.h"
 #include "common/ui/prompter.h"
 #include "trans/core/setupchecks.h"
+#include "trans/dialogparts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -52,15 +53,7 @@ TSetupForm::TSetupForm(settings::TransSettings& current, platform::Clock& clock,
     // "&&" shows one ampersand.
     pcSetup->addTab(tsDateFormat, QStringLiteral(" Date && Time Format "));
 
-    btOk = new QPushButton(QStringLiteral("OK"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"));
-    connect(btOk, &QPushButton::clicked, this, &TSetupForm::btOkClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
+    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel, [this] { btOkClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcSetup);
