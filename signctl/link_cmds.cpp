@@ -31,7 +31,8 @@ using signlink::Operation;
 using signlink::OperationArgs;
 using signlink::Result;
 
-constexpr int kUsageExit = 2;
+// Apart from the result codes 1 to 10 (EX_USAGE of sysexits).
+constexpr int kUsageExit = 64;
 
 // 0 for the results of success (5, 15) and of an operation ended without a message (0);
 // otherwise the result code's absolute value.
@@ -353,7 +354,7 @@ QString linkUsage() {
         "  a message; else the result code's absolute value (1 time out, 2 CRC error,\n"
         "  3 packet type error, 4 user break, 5 file not found, 6 the sign has the file,\n"
         "  7 disk full, 8 file open error, 9 resend over 3 times, 10 connect fail);\n"
-        "  2 also for a wrong command line.\n");
+        "  64 for a wrong command line or sign ID 0.\n");
 }
 
 int runLinkCommand(const QStringList& argsIn) {

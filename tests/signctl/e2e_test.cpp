@@ -162,7 +162,7 @@ TEST_F(E2e, CommandLineErrorsTouchNoLink) {
           QStringList{QStringLiteral("baud"), QStringLiteral("1200")},
           QStringList{QStringLiteral("get")}}) {
         const CtlRun r = ctl(args);
-        EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.exitCode, 64) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("Connecting")));
     }
 }
