@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cstring>
@@ -74,19 +75,91 @@ QString existingCompanion(const QString& anxPath, const QString& extension) {
     return QFileInfo(found).isFile() ? found : QString();
 }
 
-// The ".ANB" text file held in memory and changed key by key with the INI engine's rules,
-// then stored in one piece.
-struct AnbBytes {
-    QByteArray bytes;
-    ProfileAccess access() {
-        return {[this](const QString& s, const QString& k, const QString& def) {
-                    return settings::IniFile::lookup(bytes, s, k, def);
-                },
-                [this](const QString& s, const QString& k, const QString& v) {
-                    bytes = settings::IniFile::withValue(bytes, s, k, v);
-                    return true;
-                }};
+// The ".ANB" text file held in memory, cut into one piece per section so that a key is
+// written with the INI engine's rules on its own section rather than on the whole file (a
+// message of 500 frames would otherwise parse the file thousands of times). Sections are
+// found as the engine finds them: a line that, without its blanks, starts with "[" and
+// has a "]" further on; the first section of a name is the one that counts.
+class AnbSections {
+public:
+    explicit AnbSections(const QByteArray& bytes) {
+        qsizetype pos = 0;
+        m_pieces.append(QByteArray());
+        while (pos < bytes.size()) {
+            qsizetype nl = bytes.indexOf('\n', pos);
+            const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+            const QByteArray line = bytes.mid(pos, next - pos);
+            const QByteArray name = headerName(line);
+            if (!name.isNull()) {
+                m_pieces.append(QByteArray());
+                remember(name);
+            }
+            m_pieces.last().append(line);
+            pos = next;
+        }
     }
+
+    void write(const QString& section, const QString& key, const QString& value) {
+        const QByteArray name = headerName('[' + settings::IniFile::encode(section) + ']');
+        if (const auto it = m_index.constFind(name); it != m_index.constEnd()) {
+            QByteArray& piece = m_pieces[*it];
+            piece = settings::IniFile::withValue(piece, section, key, value);
+            return;
+        }
+        // A new section goes to the end, spaced as the engine spaces it: the engine appends
+        // it to the last piece as a header line and one key line, which become a new piece.
+        QByteArray& tail = m_pieces.last();
+        QByteArray grown = settings::IniFile::withValue(tail, section, key, value);
+        const qsizetype keyLine = lineStartBefore(grown, grown.size());
+        const qsizetype headerLine = lineStartBefore(grown, keyLine);
+        if (headerName(grown.mid(headerLine, keyLine - headerLine)).isNull()) {
+            tail = grown; // not the shape expected: keep it whole, still correct
+            remember(name);
+            return;
+        }
+        tail = grown.left(headerLine);
+        m_pieces.append(grown.mid(headerLine));
+        remember(name);
+    }
+
+    QByteArray bytes() const { return m_pieces.join(); }
+
+private:
+    // Start of the line that ends just before offset end (which follows a line end).
+    static qsizetype lineStartBefore(const QByteArray& bytes, qsizetype end) {
+        for (qsizetype i = end - 2; i >= 0; --i) {
+            if (bytes.at(i) == '\n')
+                return i + 1;
+        }
+        return 0;
+    }
+    static QByteArray headerName(const QByteArray& line) {
+        qsizetype a = 0;
+        qsizetype b = line.size();
+        while (a < b && static_cast<std::uint8_t>(line.at(a)) <= ' ')
+            ++a;
+        while (b > a && static_cast<std::uint8_t>(line.at(b - 1)) <= ' ')
+            --b;
+        const QByteArray t = line.mid(a, b - a);
+        if (!t.startsWith('['))
+            return QByteArray();
+        const qsizetype close = t.lastIndexOf(']');
+        if (close <= 0)
+            return QByteArray();
+        QByteArray name = t.mid(1, close - 1);
+        while (!name.isEmpty() && static_cast<std::uint8_t>(name.front()) <= ' ')
+            name.remove(0, 1);
+        while (!name.isEmpty() && static_cast<std::uint8_t>(name.back()) <= ' ')
+            name.chop(1);
+        return name.toLower();
+    }
+    void remember(const QByteArray& name) {
+        if (!m_index.contains(name))
+            m_index.insert(name, m_pieces.size() - 1);
+    }
+
+    QList<QByteArray> m_pieces;
+    QHash<QByteArray, qsizetype> m_index;
 };
 
 QByteArray readFile(const QString& path, bool* ok = nullptr) {
@@ -337,13 +410,18 @@ IoResult writePending(QSaveFile& f, const QByteArray& bytes) {
 IoResult saveAnx(const QString& path, const Message& message, const ProfileAccess* anb,
                  const std::function<void(int, int)>& progress) {
     const int total = storedFrames(message);
-    AnbBytes anbFile;
+    QByteArray oldAnb;
     if (!anb) {
         if (const QString existing = existingCompanion(path, QStringLiteral(".ANB"));
             !existing.isEmpty())
-            anbFile.bytes = readFile(existing);
+            oldAnb = readFile(existing);
     }
-    const ProfileAccess anbAccess = anb ? *anb : anbFile.access();
+    AnbSections anbFile(oldAnb);
+    const ProfileAccess anbAccess =
+        anb ? *anb : ProfileAccess{{}, [&](const QString& s, const QString& k, const QString& v) {
+                                       anbFile.write(s, k, v);
+                                       return true;
+                                   }};
     QByteArray anxBytes;
     QByteArray anaBytes;
     appendHeader(anxBytes, static_cast<std::uint16_t>(total));
@@ -366,7 +444,7 @@ IoResult saveAnx(const QString& path, const Message& message, const ProfileAcces
     if (r.ok())
         r = writePending(anaFile, anaBytes);
     if (r.ok() && !anb)
-        r = writePending(anbSave, anbFile.bytes);
+        r = writePending(anbSave, anbFile.bytes());
     if (r.ok() && !anb && !anbSave.commit())
         r = {IoStatus::WriteFailed, anbSave.errorString()};
     if (r.ok() && !anaFile.commit())
@@ -396,13 +474,16 @@ IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb
     Message loaded;
     if (IoResult r = decodeAnx(anxBytes, haveAna ? &anaBytes : nullptr, loaded); !r.ok())
         return r;
-    AnbBytes anbFile;
     if (!anb) {
         // No ".ANB" file: the frames have no text objects.
         if (const QString anbPath = existingCompanion(path, QStringLiteral(".ANB"));
             !anbPath.isEmpty()) {
-            anbFile.bytes = readFile(anbPath);
-            const ProfileAccess access = anbFile.access();
+            // One parse of the file serves every frame's keys.
+            const settings::IniSnapshot snapshot(readFile(anbPath));
+            const ProfileAccess access{[&](const QString& s, const QString& k, const QString& def) {
+                                           return snapshot.readString(s, k, def);
+                                       },
+                                       {}};
             for (int n = 0; n < loaded.frames.size(); ++n)
                 loaded.frames[n].texts = readAnbTexts(access, n);
         }

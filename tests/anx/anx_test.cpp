@@ -1,4 +1,5 @@
 #include "common/anx/anx.h"
+#include "common/settings/inifile.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,34 @@ TEST(AnxFile, TextFileIsUpdatedInPlace) {
     EXPECT_TRUE(back.frames[0].texts.isEmpty());
     EXPECT_EQ(back.frames[1].texts, m.frames[1].texts);
     EXPECT_FALSE(back.frames[0].rawPicture.empty()); // the ".ANA" was found and read
+}
+
+TEST(AnxFile, TextFileEndsAsKeyByKeyWritesWouldLeaveIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("M.ANX");
+    const QByteArray old = "; notes\r\nloose=1\r\n[ frame 1 ]\r\nText Tot=4\r\nextra=x\r\n"
+                           "[Frame 1 Text 1]\r\nX=9\r\nContent=old\r\n[Frame 1]\r\nText Tot=7\r\n"
+                           "[Other]\r\nk=v";
+    writeAll(dir.filePath("M.ANB"), old);
+    anx::Message m;
+    anx::TextObject t;
+    t.content = "new";
+    for (int i = 0; i < 4; ++i) {
+        m.frames.append(makeFrame(0, 0, 2, 2, "", 0));
+        for (int k = 0; k < i; ++k)
+            m.frames.last().texts.append(t);
+    }
+    ASSERT_TRUE(anx::saveAnx(path, m).ok());
+
+    QByteArray expected = old;
+    const anx::ProfileAccess keyByKey{
+        {}, [&](const QString& s, const QString& k, const QString& v) {
+            expected = settings::IniFile::withValue(expected, s, k, v);
+            return true;
+        }};
+    for (int n = 0; n < m.frames.size(); ++n)
+        anx::writeAnbTexts(keyByKey, n, m.frames[n].texts);
+    EXPECT_EQ(readAll(dir.filePath("M.ANB")), expected);
 }
 
 TEST(AnxFile, FailuresLeaveFilesAndMessageConsistent) {
