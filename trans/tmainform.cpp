@@ -238,20 +238,27 @@ QWidget* TMainForm::buildRemotePane() {
     DirList->setSelectionMode(QAbstractItemView::MultiSelection);
     connect(DirList, &QListWidget::itemClicked, this, &TMainForm::DirListClick);
 
-    auto tool = [](const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
+    // Glyph buttons: the hint says what each does.
+    auto tool = [](const QString& text, const QString& hint, const QIcon& icon) {
         auto* b = new QToolButton;
         b->setText(text);
         b->setToolTip(hint);
-        b->setIcon(QApplication::style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAccessibleName(hint);
+        b->setIcon(icon);
+        b->setIconSize(QSize(20, 20));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         return b;
     };
-    sbDel =
-        tool(QStringLiteral("Delete"), QStringLiteral("Delete Remote File"), QStyle::SP_TrashIcon);
+    QStyle* style = QApplication::style();
+    sbDel = tool(
+        QStringLiteral("Delete"), QStringLiteral("Delete Remote File"),
+        QIcon::fromTheme(QStringLiteral("edit-delete"), style->standardIcon(QStyle::SP_TrashIcon)));
     sbGet = tool(QStringLiteral("Get"), QStringLiteral("Get file from remote sign"),
-                 QStyle::SP_ArrowDown);
-    sbDim =
-        tool(QStringLiteral("Dimming"), QStringLiteral("Setup Dimming"), QStyle::SP_DesktopIcon);
+                 QIcon::fromTheme(QStringLiteral("document-save"),
+                                  style->standardIcon(QStyle::SP_ArrowDown)));
+    sbDim = tool(QStringLiteral("Dimming"), QStringLiteral("Setup Dimming"),
+                 QIcon::fromTheme(QStringLiteral("display-brightness"),
+                                  style->standardIcon(QStyle::SP_DesktopIcon)));
     lbFreeSpace = new QLabel;
     lbFreeSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A long free-space text must not widen the window beyond a small screen.

@@ -220,6 +220,8 @@ void TSetupForm::prepare() {
     cbDirMode->setCurrentIndex(m_current.dirMode);
     cbBaudRate->setCurrentIndex(cbBaudRate->findText(QString::number(m_current.baudRate)));
     setNote(QStringLiteral(" Note "));
+    if (m_probe && m_probe->started() && !m_probe->finished())
+        m_probe->stop();
     m_acqStarted = m_acqFinished = false;
     m_okApplied = false;
     m_dateCode = m_current.dateFormat;
