@@ -372,7 +372,15 @@ void SignSession::onCommand(const Packet& p) {
     case signlink::SubPlayLog: {
         QByteArray text;
         const std::uint8_t status = m_core.playLogAnswer(&text);
-        sendPacket(signlink::TypeCommandAnswer, QByteArray(1, char(status)) + text);
+        QByteArray payload = QByteArray(1, char(status)) + text;
+        // The PC ends the text two bytes before the first ">" after it: a CRC whose low
+        // byte is ">" would cut off the last line. A filler after the last line feed (which
+        // the PC drops) changes the CRC.
+        while (status == signlink::StatusPlayLogText &&
+               signlink::buildPacket(signlink::TypeCommandAnswer, m_core.config().signId, payload)
+                       .at(payload.size() + 7) == signlink::kPacketEnd)
+            payload += ' ';
+        sendPacket(signlink::TypeCommandAnswer, payload);
         return;
     }
     case signlink::SubInsertPlay: {

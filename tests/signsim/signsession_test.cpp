@@ -1,5 +1,6 @@
 // The virtual sign's packet side: file transfers both ways, the listing, commands, refusals
 // and damaged input, each run through a session on virtual time.
+#include "common/link/transferengine.h"
 #include "tests/signsim/signharness.h"
 
 #include <QFileInfo>
@@ -337,6 +338,29 @@ TEST(SignSession, PlayLogAnswersTextOnceThenUnchanged) {
     h.command(sl::SubReplay);
     EXPECT_EQ(SignHarness::statusOf(h.command(sl::SubPlayLog), sl::TypeCommandAnswer),
               sl::StatusPlayLogText);
+}
+
+TEST(SignSession, PlayLogLastLineSurvivesACrcEndingInTheEndByte) {
+    // The PC ends the log text two bytes before the first ">" after it; read it that way
+    // for many logs, among them some whose plain CRC has ">" as its low byte.
+    SignHarness h;
+    int risky = 0;
+    for (int i = 0; i < 1500 && risky < 3; ++i) {
+        h.core->played(QStringLiteral("Play F%1.BMP").arg(i));
+        const auto got = h.command(sl::SubPlayLog);
+        ASSERT_EQ(got.size(), 1u);
+        const QByteArray& raw = got[0].raw;
+        const QByteArray plain = sl::buildPacket(sl::TypeCommandAnswer, 1,
+                                                 QByteArray(1, char(sl::StatusPlayLogText)) +
+                                                     h.core->playLog().text(sl::kBlockSize));
+        risky += plain.at(plain.size() - 3) == '>';
+        const qsizetype end = raw.indexOf('>', 8);
+        const QStringList lines = sl::parsePlayLog(QByteArrayView(raw).sliced(8, end - 2 - 8));
+        ASSERT_FALSE(lines.isEmpty());
+        ASSERT_TRUE(lines.last().endsWith(QStringLiteral("Play F%1.BMP").arg(i)))
+            << lines.last().toStdString();
+    }
+    EXPECT_GT(risky, 0);
 }
 
 TEST(SignSession, LongPlayLogFitsOnePacket) {
