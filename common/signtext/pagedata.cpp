@@ -1,5 +1,6 @@
 #include "common/signtext/pagedata.h"
 
+#include "common/settings/inifile.h"
 #include "common/signtext/codepage.h"
 #include "common/signtext/signtext.h"
 
@@ -23,16 +24,6 @@ int digitAt(const QByteArray& digits, qsizetype i) {
     if (i < digits.size() && digits.at(i) >= '0' && digits.at(i) <= '9')
         return digits.at(i) - '0';
     return 0;
-}
-
-QByteArray colourCode(int index) {
-    static const char* const codes[] = {"^CR", "^CG", "^CB", "^CY", "^CW", "^CN"};
-    return index >= 0 && index < 6 ? QByteArray(codes[index]) : QByteArray();
-}
-
-QByteArray kindCode(int index) {
-    static const char* const codes[] = {"^S0", "^SB", "^SF"};
-    return index >= 0 && index < 3 ? QByteArray(codes[index]) : QByteArray();
 }
 
 int charWidth(int font, int kind) {
@@ -145,6 +136,32 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
         result.pages.append(page);
     }
     return result;
+}
+
+PageFileResult readPageFile(const QString& path, int frames) {
+    const settings::IniSnapshot snapshot = settings::IniFile(path).snapshot();
+    return readPageFile(PageFileAccess{[&](const QString& s, const QString& k, const QString& def) {
+                                           return snapshot.readString(s, k, def);
+                                       },
+                                       {}},
+                        frames);
+}
+
+bool writePageFile(const QString& path, const QList<TPageData>& pages, int frames, QString* error) {
+    QList<settings::IniFile::Write> writes;
+    writePageFile(PageFileAccess{{},
+                                 [&](const QString& s, const QString& k, const QString& v) {
+                                     writes.append({s, k, v});
+                                     return true;
+                                 }},
+                  pages, frames);
+    settings::IniFile file(path);
+    if (file.writeAll(writes) != settings::WriteStatus::Ok) {
+        if (error)
+            *error = file.lastError();
+        return false;
+    }
+    return true;
 }
 
 QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOptions& options) {

@@ -51,6 +51,13 @@ struct PageFileResult {
 // editor then starts a new message).
 PageFileResult readPageFile(const PageFileAccess& file, int frames);
 
+// The page file at path through the suite's INI engine: read from one snapshot of the file;
+// written key by key in the file's order and stored once (false, with the reason in *error,
+// when it cannot be written; the file is then as it was).
+PageFileResult readPageFile(const QString& path, int frames);
+bool writePageFile(const QString& path, const QList<TPageData>& pages, int frames,
+                   QString* error = nullptr);
+
 // Settings the builder needs from the Multi-line Editor.
 struct BuildOptions {
     int frames = 4;

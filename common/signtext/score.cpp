@@ -12,14 +12,11 @@ namespace {
 constexpr int kMaxFieldText = 127;
 
 QByteArray scoreCode(const ScoreField& f) {
-    static const char* const colours[] = {"^CR", "^CG", "^CB", "^CY", "^CW"};
-    static const char* const kinds[] = {"^S0", "^SB", "^SF"};
+    // The score editor has no black: its colours stop at white.
     QByteArray out = "^F" + QByteArray::number(f.font);
-    if (f.colour >= 0 && f.colour < 5)
-        out += colours[f.colour];
-    if (f.kind >= 0 && f.kind < 3)
-        out += kinds[f.kind];
-    return out;
+    if (f.colour != 5)
+        out += colourCode(f.colour);
+    return out + kindCode(f.kind);
 }
 
 } // namespace

@@ -227,6 +227,16 @@ Script read(const QByteArray& bytes) {
     }
 }
 
+QByteArray colourCode(int index) {
+    static const char* const codes[] = {"^CR", "^CG", "^CB", "^CY", "^CW", "^CN"};
+    return index >= 0 && index < 6 ? QByteArray(codes[index]) : QByteArray();
+}
+
+QByteArray kindCode(int index) {
+    static const char* const codes[] = {"^S0", "^SB", "^SF"};
+    return index >= 0 && index < 3 ? QByteArray(codes[index]) : QByteArray();
+}
+
 QByteArray escapeContent(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + text.size() / 8);

@@ -18,6 +18,12 @@ inline constexpr int kMaxSegment = 511;
 // Returns false for a letter that names no colour.
 bool colourByte(char letter, std::uint8_t& rgb332);
 
+// The caret code of a colour index (0 red, 1 green, 2 blue, 3 yellow, 4 white, 5 black:
+// "^CR" ... "^CN") and of a kind index (0 normal, 1 bold, 2 wide: "^S0", "^SB", "^SF");
+// empty for another index.
+QByteArray colourCode(int index);
+QByteArray kindCode(int index);
+
 // One element of a text command's content.
 struct ContentItem {
     enum class Kind { Segment, Code };

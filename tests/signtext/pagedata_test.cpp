@@ -1,7 +1,9 @@
 #include "common/signtext/pagedata.h"
 #include "common/signtext/signtext.h"
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,37 @@ TEST(PageFile, WritesInOrderAndReadsBack) {
     EXPECT_EQ(r.pages[0].align[2], "L");
     EXPECT_EQ(r.pages[0].speed[2], 3);
     EXPECT_EQ(r.pages[1].name, "Second");
+}
+
+TEST(PageFile, FileOnDiskKeepsSurplusPages) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("HELLO.LNX");
+    TPageData a = page("  padded  ", '0', '0', '0', "C");
+    a.name = "A";
+    TPageData b = page("x", '1', '2', '2', "L");
+    b.name = "B";
+    ASSERT_TRUE(signtext::writePageFile(path, {a, b}, 2));
+    ASSERT_TRUE(signtext::writePageFile(path, {b}, 2));
+    signtext::PageFileResult r = signtext::readPageFile(path, 2);
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(r.pages[0].name, "B");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("[Page2Frame1]")); // the surplus page stays, unread
+    EXPECT_TRUE(bytes.contains("\r\n"));
+
+    // Blanks around a frame's text are lost on reading; its digit strings keep their length.
+    ASSERT_TRUE(signtext::writePageFile(path, {a}, 1));
+    r = signtext::readPageFile(path, 1);
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(r.pages[0].text[0], "padded");
+    EXPECT_EQ(r.pages[0].font[0].size(), 10);
+
+    QString error;
+    EXPECT_FALSE(signtext::writePageFile(dir.path(), {a}, 1, &error)); // a folder holds the name
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(signtext::readPageFile(dir.filePath("missing.LNX"), 4).pages.isEmpty());
 }
 
 TEST(PageFile, FaultsKeepThePagesBefore) {
