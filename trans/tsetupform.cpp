@@ -285,6 +285,12 @@ bool TSetupForm::checkEntries() {
             return false;
         }
     }
+    // Accepted cells are stored as plain numbers (" 7 " becomes "7").
+    for (int r = 0; r < settings::kSignTableRows; ++r) {
+        QTableWidgetItem* cell = sgSignTable->item(r, 3);
+        if (const auto id = trans::parseSignIdCell(cell->text()))
+            cell->setText(QString::number(*id));
+    }
     return true;
 }
 

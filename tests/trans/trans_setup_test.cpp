@@ -159,6 +159,19 @@ TEST_F(SetupTest, BadIdCellsAndPortsAreRefusedWithNothingStored) {
     }
 }
 
+TEST_F(SetupTest, AcceptedIdCellsAreStoredAsNumbers) {
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    runSetup([](TSetupForm& s) {
+        s.sgSignTable->item(1, 1)->setText("Hall");
+        s.sgSignTable->item(1, 3)->setText(" 7 ");
+    });
+    EXPECT_EQ(settings::TransIni(iniPath()).signTable()[1].id, "7");
+    f.cbLocation->setCurrentIndex(1);
+    f.cbLocationChange();
+    EXPECT_EQ(f.current().signId, 7);
+}
+
 TEST_F(SetupTest, LocationsFollowTheTableAndPickTheSign) {
     seedTcpSettings();
     settings::TransIni ini(iniPath());
