@@ -63,6 +63,9 @@ QByteArray anxBytes(const std::vector<FrameSpec>& frames) {
 }
 
 void RecordingSink::present(const player::PresentedStep& s) {
+    ++count;
+    if (!keep)
+        return;
     Step st;
     st.screen = textOf(s.plane, sw, sh);
     st.raw.assign(s.plane, s.plane + player::kPlaneSize);

@@ -47,6 +47,8 @@ public:
     void playError(const QString& message) override { errors.push_back(message); }
 
     int sw = 0, sh = 0;
+    bool keep = true; // false: count steps only (long random runs)
+    int count = 0;
     std::vector<Step> steps;
     std::vector<QString> pages;
     std::vector<int> percents;
