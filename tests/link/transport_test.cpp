@@ -1,0 +1,139 @@
+// The real transports on a real event loop: TCP over loopback to the virtual sign's logic,
+// and the serial port over a pseudo-terminal. Waits are on events, bounded by deadlines.
+#include "common/link/serialtransport.h"
+#include "common/link/tcptransport.h"
+#include "common/link/transferengine.h"
+#include "qtprint.h"
+#include "signsim/signcore.h"
+#include "signsim/signsession.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace signlink;
+
+namespace {
+
+QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "link_transport_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+struct Host : TransferHost {
+    QStringList messages;
+    std::optional<Result> result;
+    void showStatus(const QString&) override {}
+    void setGauge(int) override {}
+    void showMessage(const QString& t, const QString& c) override { messages << c + "|" + t; }
+    bool askQuestion(const QString&, const QString&) override { return true; }
+    std::optional<DateTimeEntry> askDateTime(DateTimeGroup) override { return std::nullopt; }
+    void finished(Result r) override { result = r; }
+};
+
+} // namespace
+
+TEST(TcpTransport, EngineTalksToTheSignOverLoopback) {
+    app();
+    platform::QtClock clock;
+    QTemporaryDir disk;
+    signsim::SignConfig cfg;
+    cfg.diskFolder = disk.path();
+    signsim::SignCore core(clock, cfg);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    std::unique_ptr<signsim::SignSession> session;
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        session = std::make_unique<signsim::SignSession>(
+            core, [&](const QByteArray& b) { peer->write(b); });
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] { session->receive(peer->readAll()); });
+    });
+
+    Host host;
+    TcpTransport tcp;
+    tcp.setAddress("127.0.0.1", server.serverPort());
+    TransferEngine engine(clock, host);
+    engine.attach(&tcp);
+    ASSERT_TRUE(engine.start(Operation::Replay));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.result.has_value(); }, 10000));
+    EXPECT_EQ(host.result, Result::TransOk);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(";").toStdString();
+    EXPECT_FALSE(tcp.isOpen());
+}
+
+TEST(TcpTransport, RefusedConnectionFailsAfterOneCycle) {
+    app();
+    platform::QtClock clock;
+    QTcpServer server; // take a free port, then close it so nobody listens there
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    server.close();
+
+    Host host;
+    TcpTransport tcp;
+    tcp.setAddress("127.0.0.1", port);
+    TransferEngine engine(clock, host);
+    engine.attach(&tcp);
+    ASSERT_TRUE(engine.start(Operation::Replay));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.result.has_value(); }, 10000));
+    EXPECT_EQ(host.result, Result::ConnectFail);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("Error|"));
+}
+
+TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
+    app();
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+    const QString slave = QString::fromLocal8Bit(ptsname(master));
+
+    SerialTransport port;
+    port.setPortName(slave);
+    port.setBaudRate(19200);
+    EXPECT_EQ(port.deviceName(), slave);
+    QByteArray received;
+    port.setReceiveHandler([&](QByteArrayView c) { received += c.toByteArray(); });
+    ASSERT_TRUE(port.open()) << port.errorString().toStdString();
+    EXPECT_FALSE(port.open()); // already open
+
+    ASSERT_TRUE(port.write("@@@@@@@@@@<"));
+    QByteArray atMaster;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char buf[64];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                atMaster.append(buf, n);
+            return atMaster.size() >= 11;
+        },
+        5000));
+    EXPECT_EQ(atMaster, "@@@@@@@@@@<");
+
+    ASSERT_EQ(::write(master, "@@@@@<", 6), 6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 6; }, 5000));
+    EXPECT_EQ(received, "@@@@@<");
+    port.close();
+    EXPECT_FALSE(port.write("x"));
+    ::close(master);
+
+    SerialTransport missing;
+    missing.setPortName("/nonexistent/ttyS9");
+    EXPECT_FALSE(missing.open());
+    EXPECT_TRUE(missing.errorString().startsWith("/nonexistent/ttyS9: "));
+}
