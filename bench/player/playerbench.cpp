@@ -6,6 +6,7 @@
 #include "common/player/engine.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,6 +67,21 @@ private:
     platform::Clock& m_clock;
 };
 
+QCoreApplication& app();
+
+// Plays path on the real clock at 512 x 256 until it ends; sink gets the clock's times.
+struct RealRun {
+    explicit RealRun(const QString& path) : sink(clock), engine(clock, random, sink, 512, 256) {
+        QEventLoop loop;
+        engine.play(path, [&] { loop.quit(); });
+        loop.exec();
+    }
+    platform::QtClock clock;
+    player::SeededRandom random;
+    Timestamps sink;
+    player::Engine engine;
+};
+
 QCoreApplication& app() {
     static int argc = 1;
     static char name[] = "player_bench";
@@ -98,16 +114,11 @@ void BM_RealTimeSteps(benchmark::State& state) {
     // Two travels across a 512-wide sign at speed E: 514 steps of 8 ms, full-size drawing.
     const QString path = writeMessage(dir, {{512, 256, "LL", 'E', 0}});
     for (auto _ : state) {
-        platform::QtClock clock;
-        player::SeededRandom random;
-        Timestamps sink(clock);
-        player::Engine engine(clock, random, sink, 512, 256);
-        QEventLoop loop;
-        engine.play(path, [&] { loop.quit(); });
-        loop.exec();
+        RealRun run(path);
+        const std::vector<std::int64_t>& t = run.sink.times;
         std::vector<double> steps;
-        for (std::size_t i = 1; i < sink.times.size(); ++i)
-            steps.push_back(double(sink.times[i] - sink.times[i - 1]));
+        for (std::size_t i = 1; i < t.size(); ++i)
+            steps.push_back(double(t[i] - t[i - 1]));
         double sum = 0, longest = 0;
         for (double s : steps) {
             sum += s;
@@ -135,16 +146,11 @@ void BM_HoldCpu(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = writeMessage(dir, {{512, 256, "s10", 'C', 0}});
     for (auto _ : state) {
-        platform::QtClock clock;
-        player::SeededRandom random;
-        Timestamps sink(clock);
-        player::Engine engine(clock, random, sink, 512, 256);
-        QEventLoop loop;
         const double cpu0 = cpuSeconds();
-        const std::int64_t wall0 = clock.nowMs();
-        engine.play(path, [&] { loop.quit(); });
-        loop.exec();
-        const double wall = double(clock.nowMs() - wall0) / 1000.0;
+        QElapsedTimer wallTimer;
+        wallTimer.start();
+        RealRun run(path);
+        const double wall = double(wallTimer.elapsed()) / 1000.0;
         state.counters["wall_s"] = wall;
         state.counters["cpu_percent"] = 100.0 * (cpuSeconds() - cpu0) / wall;
     }

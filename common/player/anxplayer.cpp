@@ -114,7 +114,7 @@ Task Engine::runFunctions(QByteArray codes, Pic p, int x, int y, int t) {
             break;
         }
         case 'B':
-            co_await blink(p, x, y);
+            co_await blink(p, x, y, 0, -1);
             break;
         case 'L':
         case 'l':
@@ -181,16 +181,15 @@ Task Engine::hold(Pic p, int x, int y, int ms) {
     co_await present();
 }
 
-Task Engine::blink(Pic p, int x, int y) {
-    clear();
+Task Engine::blink(Pic p, int x, int y, int firstRow, int rowCount) {
     for (int n = 0; n < 5; ++n) {
         startStep(400);
         clear();
-        if (co_await present())
+        if (co_await present(firstRow, rowCount))
             co_return;
         startStep(600);
         copyRect(p, 0, 0, p.w, p.h, x, y);
-        if (co_await present())
+        if (co_await present(firstRow, rowCount))
             co_return;
     }
 }

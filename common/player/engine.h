@@ -159,7 +159,7 @@ private:
     Task runAnx(QString path);
     Task runFunctions(QByteArray codes, Pic p, int x, int y, int t);
     Task hold(Pic p, int x, int y, int ms);
-    Task blink(Pic p, int x, int y);
+    Task blink(Pic p, int x, int y, int firstRow, int rowCount);
     Task travel(char code, Pic p, int x, int y, int t);
     Task scroll(char code, Pic p, int x, int y, int t);
     Task wipe(char code, Pic p, int x, int y, int t);

@@ -254,16 +254,7 @@ Task Engine::action(int function, int first, int end, int t) {
     };
     switch (function) {
     case 0:
-        for (int k = 0; k < 5; ++k) {
-            startStep(400);
-            clear();
-            if (co_await show())
-                co_return;
-            startStep(600);
-            copyRect(p, 0, 0, m_sw, n, 0, first);
-            if (co_await show())
-                co_return;
-        }
+        co_await blink(p, 0, first, first, n);
         break;
     case 1:
     case 2:
