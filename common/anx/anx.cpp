@@ -4,7 +4,6 @@
 #include "common/platform/paths.h"
 #include "common/settings/inifile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -36,8 +35,8 @@ bool canHold(std::int64_t remaining, std::int64_t pictureBytes) {
     return pictureBytes <= (remaining / 2 + 1) * kMaxPacketOutput;
 }
 
-// Reads one stream of frames (ANX: records and packets; ANA: packets only, sizes from
-// records). Returns false when the bytes end early.
+// Decodes one picture of size bytes from the packets at offset and moves offset past them.
+// False when the bytes end before the picture is complete.
 bool decodePicture(const QByteArray& bytes, std::int64_t& offset, std::size_t size,
                    std::vector<std::uint8_t>& picture) {
     const std::int64_t remaining = bytes.size() - offset;
@@ -61,7 +60,8 @@ const std::vector<std::uint8_t>& sized(const std::vector<std::uint8_t>& picture,
         return picture;
     // A picture of the wrong size is cut or filled with black so the stream stays aligned.
     scratch.assign(size, 0);
-    std::memcpy(scratch.data(), picture.data(), std::min(size, picture.size()));
+    if (const std::size_t keep = std::min(size, picture.size()); keep > 0)
+        std::memcpy(scratch.data(), picture.data(), keep);
     return scratch;
 }
 
