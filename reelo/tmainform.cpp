@@ -209,9 +209,10 @@ void TMainForm::tbStopClick() {
 }
 
 void TMainForm::updatePlayPauseImage() {
-    // The play symbol while paused, the pause symbol while playing.
+    // The button shows the state: the pause symbol while paused, the play symbol while
+    // playing.
     tbPlayPause->setIcon(
-        style()->standardIcon(m_engine.isPaused() ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+        style()->standardIcon(m_engine.isPaused() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 } // namespace reelo
