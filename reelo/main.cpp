@@ -36,13 +36,13 @@ int main(int argc, char* argv[]) {
         args << QString::fromLocal8Bit(argv[i]);
     reelo::PlayerOptions options = reelo::parseArguments(args);
     QTextStream out(stdout), err(stderr);
-    if (!options.error.isEmpty()) {
-        err << options.error << Qt::endl;
-        return 1;
-    }
     if (!options.file.isEmpty())
         options.file = platform::resolvePath(options.file, QDir::currentPath());
     if (options.run != reelo::PlayerOptions::Run::Window) {
+        if (!options.error.isEmpty()) {
+            err << options.error << Qt::endl;
+            return 1;
+        }
         QCoreApplication app(argc, argv);
         const settings::FormatCodes codes = settings::TransIni().formatCodes();
         return reelo::renderHeadless(options, fontFolder(), codes.date, codes.time, out, err);
@@ -55,11 +55,17 @@ int main(int argc, char* argv[]) {
         toolswitch::StartDecision::HandOver)
         return 0;
     QApplication::setApplicationName(QStringLiteral("Reelo"));
+    ui::WidgetsPrompter prompter;
+    if (!options.error.isEmpty()) {
+        // A size that is not a number ends the start with the conversion error.
+        err << options.error << Qt::endl;
+        prompter.warning(nullptr, QStringLiteral("Reelo"), options.error);
+        return 1;
+    }
     const settings::FormatCodes codes = settings::TransIni().formatCodes();
 
     platform::QtClock clock;
     player::SeededRandom random(std::random_device{}());
-    ui::WidgetsPrompter prompter;
     reelo::TMainForm form(options, clock, random, prompter);
     form.engine().setFontFolder(fontFolder());
     form.engine().setFormatCodes(codes.date, codes.time);
