@@ -313,6 +313,16 @@ QString TransferEngine::targetFolder() const {
     return m_args.targetFolder.isEmpty() ? platform::programFolder() : m_args.targetFolder;
 }
 
+bool TransferEngine::receiving() const {
+    return m_op == Operation::GetFile || m_op == Operation::Listing;
+}
+
+QString TransferEngine::expectedName() const {
+    if (m_op == Operation::Listing)
+        return kListingFileName;
+    return nameFromField(nameField(m_args.text));
+}
+
 QString TransferEngine::remoteName() const {
     if (!m_args.remoteName.isEmpty())
         return m_args.remoteName;
@@ -547,7 +557,8 @@ void TransferEngine::dispatch(const Packet& packet) {
     const int status = packet.status();
     switch (packet.type()) {
     case TypeFileHeader:
-        if (packet.len() < kHeaderPayloadSize)
+        // Files come only in answer to a get or listing request.
+        if (packet.len() < kHeaderPayloadSize || !receiving())
             finish(Result::PacketTypeError);
         else
             receiveHeader(packet);
@@ -559,7 +570,10 @@ void TransferEngine::dispatch(const Packet& packet) {
             receiveData(packet);
         return;
     case TypeFileEnd:
-        receiveEnd();
+        if (receiving())
+            receiveEnd();
+        else
+            finish(Result::PacketTypeError);
         return;
     case TypeHeaderAnswer:
         if (status == StatusOk && m_sendPhase == SendPhase::Header)
@@ -637,8 +651,10 @@ void TransferEngine::receiveHeader(const Packet& packet) {
         m_recvFile->cancelWriting();
         m_recvFile.reset();
     }
-    // The name decides a local path: only a plain file name is accepted.
-    if (!isPlainFileName(name)) {
+    // The name decides a local path: only a plain file name is accepted, and only the one
+    // asked for (the listing is always DIR.TMP), so a sign cannot replace other files of the
+    // program or local folder.
+    if (!isPlainFileName(name) || name.compare(expectedName(), Qt::CaseInsensitive) != 0) {
         finish(Result::FileOpenError);
         return;
     }

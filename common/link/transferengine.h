@@ -72,6 +72,9 @@ ResultReport resultReport(Result result, Variant variant);
 // Whether Finish sends the end packet after this result.
 bool resultSendsEndPacket(Result result);
 
+// The name of the sign's file listing, written into the target folder of a listing.
+inline const QString kListingFileName = QStringLiteral("DIR.TMP");
+
 inline const QString kWarningCaption = QStringLiteral("Warning....");
 inline const QString kMediaCaption = QStringLiteral("Warring.....");
 
@@ -213,6 +216,8 @@ private:
     void closeLink();
     void endOperation();
     QString targetFolder() const;
+    bool receiving() const;
+    QString expectedName() const;
     QString remoteName() const;
 
     platform::Clock& m_clock;

@@ -385,6 +385,27 @@ TEST_F(ReceiveTest, NamesThatAreNotPlainFileNamesAreRefused) {
     }
 }
 
+TEST_F(ReceiveTest, OnlyTheRequestedFileIsAccepted) {
+    // A listing under another name, a get answered with another file, a file nobody asked for.
+    struct Case {
+        Operation op;
+        QByteArray field;
+        Result result;
+    } cases[] = {{Operation::Listing, "       TRANS", Result::FileOpenError},
+                 {Operation::GetFile, "    OTHR.BMP", Result::FileOpenError},
+                 {Operation::Replay, "     DIR.TMP", Result::PacketTypeError}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        serveFile(c.field, "data", false);
+        EXPECT_EQ(run(c.op, {.text = "LOGO.BMP", .targetFolder = dir.path()}), c.result);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+    // Case does not matter, as on the sign's disk.
+    serveFile("    logo.bmp", "data", false);
+    EXPECT_EQ(run(Operation::GetFile, {.text = "LOGO.BMP", .targetFolder = dir.path()}),
+              Result::ReceiveOk);
+}
+
 TEST_F(ReceiveTest, ListingRequestAndTarget) {
     serveFile("     DIR.TMP", "1 file(s)\r\n", false);
     EXPECT_EQ(run(Operation::Listing, {.targetFolder = dir.path()}), Result::ReceiveOk);
