@@ -107,6 +107,20 @@ TEST_F(SignFixture, LongNamesArriveUnderTheirShortNames) {
     EXPECT_EQ(signFiles(), QStringList{shortName});
 }
 
+TEST_F(SignFixture, InsertPlaySendsThenPlaysTheFile) {
+    seedTcpSettings();
+    writeFile(mediaFolder() + "Opening Night.bmp", "B");
+    TMainForm& f = createForm();
+    f.selectLocalFiles({"Opening Night.bmp"});
+    ASSERT_TRUE(f.btInsert->isEnabled());
+    f.btInsertClick();
+    const QString shortName = platform::shortName(path("media"), "Opening Night.bmp").toUpper();
+    EXPECT_EQ(signFiles(), QStringList{shortName});
+    ASSERT_FALSE(m_sign->playLog().lines().isEmpty());
+    EXPECT_TRUE(m_sign->playLog().lines().last().contains(shortName));
+    EXPECT_EQ(remoteLines().size(), 1);
+}
+
 TEST_F(SignFixture, RunScheduleSendsItsFilesAndRunSch) {
     seedTcpSettings();
     QDir(m_tmp.path()).mkpath("data");
