@@ -45,8 +45,10 @@ struct Bench {
         pc->setDeliveryClock(&clock);
         signEnd->setDeliveryClock(&clock);
         signEnd->open();
-        core = std::make_unique<SignCore>(
-            clock, SignConfig{.diskFolder = tmp.path() + QStringLiteral("/disk"), .fault = fault});
+        SignConfig cfg;
+        cfg.diskFolder = tmp.path() + QStringLiteral("/disk");
+        cfg.fault = fault;
+        core = std::make_unique<SignCore>(clock, cfg);
         session = std::make_unique<SignSession>(
             *core, [this](const QByteArray& b) { signEnd->write(b); },
             [this] { signEnd->close(); });
@@ -76,22 +78,36 @@ void writeFile(const QString& path, const QByteArray& data) {
     ASSERT_TRUE(signsim::testing::writeFile(path, data));
 }
 
+sl::OperationArgs pathArgs(const QString& path, const QString& remoteName = QString()) {
+    sl::OperationArgs a;
+    a.text = path;
+    a.remoteName = remoteName;
+    return a;
+}
+
+// Fetches into folder (the name on the sign for a get; empty for the listing).
+sl::OperationArgs fetchArgs(const QString& name, const QString& folder) {
+    sl::OperationArgs a;
+    a.text = name;
+    a.targetFolder = folder;
+    return a;
+}
+
 } // namespace
 
 TEST(EngineAgainstSign, CleanSendAndGetRoundTrip) {
     Bench b(Fault::None);
     const QByteArray data = sample(4096 + 100);
     writeFile(b.local(QStringLiteral("LOGO.BMP")), data);
-    EXPECT_EQ(b.run(sl::Operation::SendFile, {.text = b.local(QStringLiteral("LOGO.BMP"))}),
+    EXPECT_EQ(b.run(sl::Operation::SendFile, pathArgs(b.local(QStringLiteral("LOGO.BMP")))),
               sl::Result::TransOk);
     EXPECT_EQ(readFile(b.onSign(QStringLiteral("LOGO.BMP"))), data);
     QFile::remove(b.local(QStringLiteral("LOGO.BMP")));
-    EXPECT_EQ(
-        b.run(sl::Operation::GetFile, {.text = QStringLiteral("LOGO.BMP"),
-                                       .targetFolder = b.tmp.path() + QStringLiteral("/local")}),
-        sl::Result::ReceiveOk);
+    EXPECT_EQ(b.run(sl::Operation::GetFile,
+                    fetchArgs(QStringLiteral("LOGO.BMP"), b.tmp.path() + QStringLiteral("/local"))),
+              sl::Result::ReceiveOk);
     EXPECT_EQ(readFile(b.local(QStringLiteral("LOGO.BMP"))), data);
-    EXPECT_EQ(b.run(sl::Operation::InsertPlay, {.text = b.local(QStringLiteral("LOGO.BMP"))}),
+    EXPECT_EQ(b.run(sl::Operation::InsertPlay, pathArgs(b.local(QStringLiteral("LOGO.BMP")))),
               sl::Result::TransOk);
     EXPECT_TRUE(b.core->playLog().lines().last().endsWith(QLatin1String("Insert Play LOGO.BMP")));
 }
@@ -117,7 +133,7 @@ TEST(EngineAgainstSign, EachFaultEndsWithItsResultAndMessage) {
         SCOPED_TRACE(faultNames().split(QLatin1Char('|')).value(int(c.fault) - 1).toStdString());
         Bench b(c.fault);
         writeFile(b.local(QStringLiteral("LOGO.BMP")), data);
-        EXPECT_EQ(b.run(sl::Operation::SendFile, {.text = b.local(QStringLiteral("LOGO.BMP"))}),
+        EXPECT_EQ(b.run(sl::Operation::SendFile, pathArgs(b.local(QStringLiteral("LOGO.BMP")))),
                   c.result);
         EXPECT_TRUE(b.host.messages.contains(QString::fromLatin1(c.text)) ||
                     b.host.statuses.contains(QString::fromLatin1(c.text)))
@@ -136,9 +152,9 @@ TEST(EngineAgainstSign, FailedFetchKeepsTheLocalFile) {
         const QByteArray onSign = sample(7000);
         writeFile(b.onSign(QStringLiteral("NEWS.ANX")), onSign);
         writeFile(b.local(QStringLiteral("NEWS.ANX")), "the operator's own copy");
-        const sl::Result r = b.run(sl::Operation::GetFile,
-                                   {.text = QStringLiteral("NEWS.ANX"),
-                                    .targetFolder = b.tmp.path() + QStringLiteral("/local")});
+        const sl::Result r =
+            b.run(sl::Operation::GetFile,
+                  fetchArgs(QStringLiteral("NEWS.ANX"), b.tmp.path() + QStringLiteral("/local")));
         const QByteArray local = readFile(b.local(QStringLiteral("NEWS.ANX")));
         if (fault == Fault::Noise) {
             EXPECT_EQ(r, sl::Result::ReceiveOk);
@@ -154,17 +170,16 @@ TEST(EngineAgainstSign, FailedFetchKeepsTheLocalFile) {
 TEST(EngineAgainstSign, ListingAndRefusedNames) {
     Bench b(Fault::None);
     writeFile(b.onSign(QStringLiteral("LOGO.BMP")), "x");
-    EXPECT_EQ(
-        b.run(sl::Operation::Listing, {.targetFolder = b.tmp.path() + QStringLiteral("/local")}),
-        sl::Result::ReceiveOk);
+    EXPECT_EQ(b.run(sl::Operation::Listing,
+                    fetchArgs(QString(), b.tmp.path() + QStringLiteral("/local"))),
+              sl::Result::ReceiveOk);
     EXPECT_TRUE(readFile(b.local(QStringLiteral("DIR.TMP"))).contains("LOGO     BMP"));
     // A name with a path in it is refused by the sign: the PC hears "cannot open".
     writeFile(b.local(QStringLiteral("A.BMP")), "x");
-    EXPECT_EQ(b.run(sl::Operation::SendFile, {.text = b.local(QStringLiteral("A.BMP")),
-                                              .remoteName = QStringLiteral("..\\A.BMP")}),
+    EXPECT_EQ(b.run(sl::Operation::SendFile,
+                    pathArgs(b.local(QStringLiteral("A.BMP")), QStringLiteral("..\\A.BMP"))),
               sl::Result::FileOpenError);
-    EXPECT_EQ(
-        b.run(sl::Operation::GetFile, {.text = QStringLiteral("NONE.BMP"),
-                                       .targetFolder = b.tmp.path() + QStringLiteral("/local")}),
-        sl::Result::FileOpenError);
+    EXPECT_EQ(b.run(sl::Operation::GetFile,
+                    fetchArgs(QStringLiteral("NONE.BMP"), b.tmp.path() + QStringLiteral("/local"))),
+              sl::Result::FileOpenError);
 }

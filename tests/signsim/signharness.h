@@ -15,6 +15,13 @@
 
 namespace signsim::testing {
 
+// A sign configuration with one setting changed: configWith([](SignConfig& c) { ... }).
+template <typename F> SignConfig configWith(F change) {
+    SignConfig c;
+    change(c);
+    return c;
+}
+
 struct SignHarness {
     QTemporaryDir tmp;
     platform::VirtualClock clock;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace signsim;
+using signsim::testing::configWith;
 using signsim::testing::SignHarness;
 namespace sl = signlink;
 
@@ -147,7 +148,7 @@ TEST(SignText, PacketsStillWorkAfterAStrayBrace) {
 // ---- modem --------------------------------------------------------------------------------
 
 TEST(SignModem, DialsCarriesPacketsAndHangsUp) {
-    SignHarness h(SignConfig{.modem = true});
+    SignHarness h(configWith([&](SignConfig& cfg) { cfg.modem = true; }));
     const auto say = [&](const QByteArray& bytes) {
         h.chunks.clear();
         h.session->receive(bytes);

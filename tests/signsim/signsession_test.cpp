@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace signsim;
+using signsim::testing::configWith;
 using signsim::testing::SignHarness;
 namespace sl = signlink;
 
@@ -123,7 +124,7 @@ TEST(SignSession, DataContainingPacketBytesAndSplitChunksArrive) {
 }
 
 TEST(SignSession, RefusesHeadersByStatus) {
-    SignHarness h(SignConfig{.freeBytes = 1000});
+    SignHarness h(configWith([&](SignConfig& cfg) { cfg.freeBytes = 1000; }));
     h.putFile(QStringLiteral("LOGO.BMP"), "old");
     h.putFile(QStringLiteral("RUN.SEQ"), "old");
     const struct {
@@ -201,7 +202,7 @@ TEST(SignSession, DamagedBlockIsAskedForAgain) {
 }
 
 TEST(SignSession, SendsFilesAndTheListingBack) {
-    SignHarness h(SignConfig{.freeBytes = 1234567});
+    SignHarness h(configWith([&](SignConfig& cfg) { cfg.freeBytes = 1234567; }));
     const QByteArray logo = pattern(5000);
     h.putFile(QStringLiteral("LOGO.BMP"), logo);
     h.putFile(QStringLiteral("show.seq"), "A.BMP\r\n");
@@ -374,7 +375,7 @@ TEST(SignSession, LongPlayLogFitsOnePacket) {
 }
 
 TEST(SignSession, OtherSignsAndMalformedPacketsGetNoAnswer) {
-    SignHarness h(SignConfig{.signId = 7});
+    SignHarness h(configWith([&](SignConfig& cfg) { cfg.signId = 7; }));
     EXPECT_EQ(SignHarness::statusOf(h.command(sl::SubProbe, {}, 7), sl::TypeCommandAnswer), 0);
     EXPECT_TRUE(h.command(sl::SubProbe, {}, 8).empty());
     // Wrong NLEN, wrong CRC, an oversized LEN, a LEN past the buffer.
@@ -417,7 +418,7 @@ TEST(SignFaults, HeaderFaultsAnswerTheirStatus) {
                  {Fault::DiskFull, sl::StatusDiskFull},
                  {Fault::OpenErr, sl::StatusCannotOpen}};
     for (const auto& c : cases) {
-        SignHarness h(SignConfig{.fault = c.fault});
+        SignHarness h(configWith([&](SignConfig& cfg) { cfg.fault = c.fault; }));
         EXPECT_EQ(pushFile(h, QStringLiteral("NEW.BMP"), "abc").header, c.status);
         EXPECT_FALSE(QFileInfo::exists(h.diskFile(QStringLiteral("NEW.BMP"))));
     }
@@ -425,7 +426,7 @@ TEST(SignFaults, HeaderFaultsAnswerTheirStatus) {
 
 TEST(SignFaults, BadChecksOnEveryAnswer) {
     for (Fault f : {Fault::Crc, Fault::Nlen}) {
-        SignHarness h(SignConfig{.fault = f});
+        SignHarness h(configWith([&](SignConfig& cfg) { cfg.fault = f; }));
         h.chunks.clear();
         h.session->receive(sl::longPreamble() + sl::buildCommand(1, sl::SubProbe));
         h.clock.advance(10);
@@ -440,26 +441,26 @@ TEST(SignFaults, BadChecksOnEveryAnswer) {
 
 TEST(SignFaults, ResendSilentNoiseAndDrop) {
     {
-        SignHarness h(SignConfig{.fault = Fault::Resend});
+        SignHarness h(configWith([&](SignConfig& cfg) { cfg.fault = Fault::Resend; }));
         const PushResult r = pushFile(h, QStringLiteral("A.BMP"), "abc");
         EXPECT_EQ(r.header, 0);
         EXPECT_EQ(r.blocks, std::vector<int>{sl::StatusResend});
     }
     {
-        SignHarness h(SignConfig{.fault = Fault::Silent});
+        SignHarness h(configWith([&](SignConfig& cfg) { cfg.fault = Fault::Silent; }));
         EXPECT_TRUE(h.command(sl::SubProbe).empty());
         EXPECT_TRUE(h.feed("F").empty());
         EXPECT_TRUE(h.written().isEmpty());
     }
     {
-        SignHarness h(SignConfig{.fault = Fault::Noise});
+        SignHarness h(configWith([&](SignConfig& cfg) { cfg.fault = Fault::Noise; }));
         auto got = h.command(sl::SubProbe);
         EXPECT_EQ(SignHarness::statusOf(got, sl::TypeCommandAnswer), 0);
         ASSERT_EQ(h.chunks.size(), 2u);
         EXPECT_NE(h.chunks[0].at(0), '@');
     }
     {
-        SignHarness h(SignConfig{.fault = Fault::Drop});
+        SignHarness h(configWith([&](SignConfig& cfg) { cfg.fault = Fault::Drop; }));
         EXPECT_EQ(pushFile(h, QStringLiteral("A.BMP"), "abc").blocks, std::vector<int>{-1});
         EXPECT_EQ(h.drops, 1);
         EXPECT_FALSE(QFileInfo::exists(h.diskFile(QStringLiteral("A.BMP"))));
