@@ -188,6 +188,10 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
         m_engine.requestStop();
         return;
     }
+    if (event->key() == Qt::Key_Space && m_options.preview) {
+        tbPlayPauseClick(); // the tool bar button from the keyboard
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

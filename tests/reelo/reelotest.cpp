@@ -195,7 +195,7 @@ TEST(MainForm, PlayPauseTogglesThePause) {
     EXPECT_TRUE(form->engine().isPaused());
     w.clock.advance(10000);
     EXPECT_EQ(form->engine().stepsPresented(), 1);
-    form->tbPlayPause->click();
+    QTest::keyClick(form.get(), Qt::Key_Space); // the keyboard does the same
     EXPECT_FALSE(form->engine().isPaused());
     w.clock.runUntilIdle();
     EXPECT_EQ(form->engine().stepsPresented(), 3);
