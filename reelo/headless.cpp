@@ -5,6 +5,7 @@
 #include "common/player/framewriter.h"
 #include "common/player/gifwriter.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <memory>
@@ -52,7 +53,7 @@ int renderHeadless(const PlayerOptions& o, const QString& fontFolder, const QStr
         writer = gif.get();
     }
 
-    platform::VirtualClock clock;
+    platform::VirtualClock clock(QDateTime::currentDateTime()); // fields show the time of the run
     player::SeededRandom random(1);
     Forward sink(*writer, err);
     {
