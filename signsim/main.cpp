@@ -216,8 +216,10 @@ int main(int argc, char** argv) {
                 auto* session = new signsim::SignSession(
                     core,
                     [guard](const QByteArray& b) {
-                        if (guard)
+                        if (guard) {
                             guard->write(b);
+                            guard->flush(); // the PC is waiting for exactly these bytes
+                        }
                     },
                     [guard] {
                         if (guard)

@@ -128,6 +128,9 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
     state.counters["wall_s"] = per;
     state.counters["floor_s"] = kFloorSeconds;
     state.counters["ratio"] = per / kFloorSeconds;
+    // What each of the 515 exchanges costs beyond its 30 ms pause (timer lateness, both
+    // processes' wake-ups, the loopback).
+    state.counters["over_ms_per_packet"] = (per - kFloorSeconds) * 1000.0 / 515;
     state.counters["pc_cpu_pct"] = 100.0 * cpu / std::max(1e-9, wall);
     state.SetBytesProcessed(std::int64_t(n) * 1024 * 1024);
     sim.terminate();
