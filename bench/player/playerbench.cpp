@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -127,6 +128,13 @@ void BM_RealTimeSteps(benchmark::State& state) {
         state.counters["steps"] = double(steps.size());
         state.counters["mean_ms"] = steps.empty() ? 0 : sum / double(steps.size());
         state.counters["max_ms"] = longest;
+        std::vector<double> sorted = steps;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
+        if (qEnvironmentVariableIsSet("PLAYER_BENCH_VERBOSE"))
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                if (steps[i] > 12)
+                    fprintf(stderr, "step %zu took %.0f ms\n", i + 1, steps[i]);
         state.counters["over_12ms"] =
             double(std::count_if(steps.begin(), steps.end(), [](double s) { return s > 12; }));
     }
