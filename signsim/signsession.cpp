@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <limits>
+
 namespace signsim {
 
 using signlink::Packet;
@@ -64,10 +66,11 @@ void SignSession::receive(QByteArrayView chunk) {
 void SignSession::onByte(char c) {
     if (m_deaf)
         return;
-    if (m_receiver.inPacket() || c == signlink::kPacketStart) {
+    if (m_receiver.inPacket()) {
         m_receiver.feed(QByteArrayView(&c, 1), m_handler);
         return;
     }
+    // A text command in progress comes first: "<" is ordinary text inside one.
     if (m_parser.busy()) {
         SignTextParser::Command cmd;
         switch (m_parser.feed(c, &cmd)) {
@@ -85,7 +88,9 @@ void SignSession::onByte(char c) {
         onByte(c);
         return;
     }
-    if (c == '{') {
+    if (c == signlink::kPacketStart) {
+        m_receiver.feed(QByteArrayView(&c, 1), m_handler);
+    } else if (c == '{') {
         m_parser.begin();
     } else if (c == 'F' && !m_core.linkQuit() && m_core.config().fault != Fault::Silent) {
         writeLater(QByteArrayLiteral("@"));

@@ -98,7 +98,7 @@ TEST(SignText, MessageIsStoredAndPlayed) {
     const QList<QByteArray> writes = {QByteArray(22, '@') + "{P,N=01,M=ZOR}",
                                       "{F,HELLO.TXT}",
                                       "{W}",
-                                      "{T,X=133,Y=000,^F5^CR^S0A/{B}",
+                                      "{T,X=133,Y=000,^F5^CR^S0A/{B<C}",
                                       "{A,01,000,016,3}",
                                       "{K,00000005}",
                                       "{E}"};
@@ -108,7 +108,7 @@ TEST(SignText, MessageIsStoredAndPlayed) {
     }
     EXPECT_TRUE(h.written().isEmpty()); // sign text is never answered
     EXPECT_EQ(h.readFile(QStringLiteral("HELLO.TXT")),
-              "{P,N=01,M=ZOR}\r\n{F,HELLO.TXT}\r\n{W}\r\n{T,X=133,Y=000,^F5^CR^S0A/{B}\r\n"
+              "{P,N=01,M=ZOR}\r\n{F,HELLO.TXT}\r\n{W}\r\n{T,X=133,Y=000,^F5^CR^S0A/{B<C}\r\n"
               "{A,01,000,016,3}\r\n{K,00000005}\r\n{E}");
     ASSERT_FALSE(h.core->playLog().lines().isEmpty());
     EXPECT_TRUE(h.core->playLog().lines().last().endsWith(QLatin1String("Play HELLO.TXT")));
