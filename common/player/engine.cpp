@@ -142,17 +142,17 @@ Engine::StepWait Engine::present(int firstRow, int rowCount) {
     if (rowCount < 0) {
         // The ANX present: background first, then the whole shown screen.
         if (m_activeBg != 0) {
+            // Columns clipped once per row so the inner loop is a plain select.
+            const int k0 = std::max(0, -m_bgX);
+            const int k1 = std::min(m_bgW, kPlaneWidth - m_bgX);
             for (int r = 0; r < m_bgRows; ++r) {
                 const int y = m_bgY + r;
                 if (y < 0 || y >= kPlaneHeight)
                     continue;
-                std::uint8_t* row = &m_screen[y * kPlaneWidth];
-                const std::uint8_t* src = &m_bg[r * m_bgW];
-                for (int k = 0; k < m_bgW; ++k) {
-                    const int x = m_bgX + k;
-                    if (x >= 0 && x < kPlaneWidth && row[x] == 0)
-                        row[x] = src[k];
-                }
+                std::uint8_t* row = &m_screen[y * kPlaneWidth + m_bgX];
+                const std::uint8_t* src = &m_bg[std::size_t(r) * m_bgW];
+                for (int k = k0; k < k1; ++k)
+                    row[k] = row[k] ? row[k] : src[k];
             }
         }
         firstRow = 0;
