@@ -3,6 +3,7 @@
 #include "common/settings/inifile.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 
 namespace playlist {
@@ -198,6 +199,25 @@ QList<ScheduleRow> parseSchedule(const QStringList& lines) {
     if (rows.isEmpty())
         rows.append(ScheduleRow{});
     return rows;
+}
+
+TimeLocale TimeLocale::fromSystem() {
+    const QLocale system = QLocale::system();
+    TimeLocale locale;
+    locale.am = system.amText();
+    locale.pm = system.pmText();
+    // The separator is the first character between the hours and minutes of the short format.
+    const QString format = system.timeFormat(QLocale::ShortFormat);
+    const qsizetype h = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+    for (qsizetype i = h + 1; h >= 0 && i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c.toLower() != QLatin1Char('h')) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char(' '))
+                locale.separator = QString(c);
+            break;
+        }
+    }
+    return locale;
 }
 
 std::optional<QString> normalizeTime(const QString& text, const TimeLocale& locale) {

@@ -59,6 +59,8 @@ struct TimeLocale {
     QString am = QStringLiteral("AM");
     QString pm = QStringLiteral("PM");
     QString separator = QStringLiteral(":");
+    // The AM/PM texts and time separator of the system's locale.
+    static TimeLocale fromSystem();
 };
 
 // "8" -> "08:00", "8:5:30" -> "08:05", "5:30 PM" -> "17:30"; nullopt when not a time.

@@ -86,6 +86,9 @@ TEST(ScheduleNormalise, Times) {
     locale.pm = "nachm.";
     locale.separator = ".";
     EXPECT_EQ(playlist::normalizeTime("7.30 nachm.", locale), std::optional<QString>("19:30"));
+    // Whatever the system's texts are, the literal markers and 24-hour times still read.
+    EXPECT_EQ(playlist::normalizeTime("5 pm", playlist::TimeLocale::fromSystem()),
+              std::optional<QString>("17:00"));
 }
 
 TEST(ScheduleNormalise, Palettes) {
