@@ -145,6 +145,13 @@ TEST_F(E2e, OverAPseudoTerminalAndCleanStop) {
              path(QStringLiteral("got"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("got/SHOW.ANX"))), anx);
+    r = ctl({QStringLiteral("dir")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\nSHOW +ANX +3,000 "))))
+        << r.out.toStdString();
+    r = ctl({QStringLiteral("delete"), QStringLiteral("show.anx")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("disk/SHOW.ANX"))));
 
     m_sim.terminate(); // SIGTERM
     ASSERT_TRUE(m_sim.waitForFinished(10000));
