@@ -17,14 +17,18 @@ BaudProbe::BaudProbe(platform::Clock& clock, Transport& port,
 
 BaudProbe::~BaudProbe() {
     ++m_gen;
-    m_port.setReceiveHandler(nullptr);
 }
 
 bool BaudProbe::start(std::uint8_t signId) {
     if (signId == 0 || m_running)
         return false;
     m_signId = signId;
-    m_port.setReceiveHandler([this](QByteArrayView chunk) { onReceived(chunk); });
+    // The port may outlive the probe: the handler checks.
+    std::weak_ptr<bool> alive = m_alive;
+    m_port.setReceiveHandler([this, alive](QByteArrayView chunk) {
+        if (!alive.expired())
+            onReceived(chunk);
+    });
     m_host.setMessages(QString(), QString());
     m_started = true;
     m_finished = false;

@@ -126,9 +126,20 @@ void TransferEngine::attach(Transport* transport) {
     m_transport = transport;
     if (!transport)
         return;
-    transport->setReceiveHandler([this](QByteArrayView chunk) { onReceived(chunk); });
-    transport->setErrorHandler([this](const QString& text) { onLinkError(text); });
-    transport->setConnectedHandler([this] { onConnected(); });
+    // The handlers may outlive the engine (the transport is destroyed later): they check.
+    std::weak_ptr<bool> alive = m_alive;
+    transport->setReceiveHandler([this, alive](QByteArrayView chunk) {
+        if (!alive.expired())
+            onReceived(chunk);
+    });
+    transport->setErrorHandler([this, alive](const QString& text) {
+        if (!alive.expired())
+            onLinkError(text);
+    });
+    transport->setConnectedHandler([this, alive] {
+        if (!alive.expired())
+            onConnected();
+    });
 }
 
 void TransferEngine::schedule(std::int64_t ms, std::function<void()> fn) {
