@@ -259,3 +259,37 @@ TEST(LinkSettings, ModemLineOnlyHoldsTheSerialPort) {
     EXPECT_TRUE(m.linkHeldOpen);
     EXPECT_FALSE(m.wakeBurst);
 }
+
+TEST(Modem, MaintenanceVariantFixedSettingsAndOpenPort) {
+    platform::VirtualClock clock;
+    DialHost host;
+    MemoryTransport port;
+    port.open();
+    ModemLine modem(clock, port, host, Variant::Maintenance);
+    port.setReceiveHandler([&](QByteArrayView c) { modem.onReceived(c); });
+    modem.setSettings({0, 2, 5, false}); // ignored by this variant
+    modem.activate();
+    clock.advance(1150);
+    EXPECT_TRUE(modem.modemMode());
+    modem.dial("7");
+    clock.advance(100);
+    QStringList sent;
+    for (const QByteArray& w : port.writes())
+        sent << QString::fromLatin1(w);
+    EXPECT_EQ(sent, (QStringList{"ATZ\r", "ATM1\r", "ATL1\r", "ATDT7\r"}));
+    EXPECT_EQ(modem.countdown(), 60);
+    modem.dial("7"); // no "already dialing" check here
+    EXPECT_TRUE(host.messages.isEmpty());
+    port.inject("CONNECT\r\n");
+    clock.advance(1000);
+    EXPECT_EQ(host.closed, true);
+    EXPECT_TRUE(modem.closeDialog());
+
+    bool done = false;
+    port.clearWrites();
+    modem.hangUp([&] { done = true; });
+    clock.runUntil([&] { return done; });
+    EXPECT_EQ(clock.nowMs(), 1250 + 1000 + 3000 + 1000);
+    EXPECT_FALSE(modem.onLine());
+    EXPECT_TRUE(port.isOpen()); // the maintenance program keeps its port
+}
