@@ -176,7 +176,11 @@ bool isValidTime(int hour, int minute, int second) {
 }
 
 std::uint16_t Packet::len() const {
-    return getU16(raw.constData());
+    if (isEmpty())
+        return 0;
+    // Never more than the bytes held, whatever the LEN field says.
+    return std::uint16_t(
+        std::min<qsizetype>(getU16(raw.constData()), raw.size() - kPacketOverhead));
 }
 
 bool parsePacket(QByteArrayView bytes, Packet* out) {

@@ -106,15 +106,19 @@ QByteArray timeText(int hour, int minute, int second);
 bool isValidDate(int month, int day, int year);
 bool isValidTime(int hour, int minute, int second);
 
-// A packet as received (the checks passed). raw holds the bytes from LEN to ">".
+// A packet as received (the checks passed). raw holds the bytes from LEN to ">"; it is
+// empty in the events that carry no packet, where every accessor gives 0 or nothing.
 struct Packet {
     QByteArray raw;
 
+    bool isEmpty() const { return raw.size() < kPacketOverhead; }
     std::uint16_t len() const;
-    std::uint8_t type() const { return std::uint8_t(raw[4]); }
-    std::uint8_t signId() const { return std::uint8_t(raw[6]); }
+    std::uint8_t type() const { return isEmpty() ? 0 : std::uint8_t(raw[4]); }
+    std::uint8_t signId() const { return isEmpty() ? 0 : std::uint8_t(raw[6]); }
     // The LEN payload bytes.
-    QByteArrayView payload() const { return QByteArrayView(raw).sliced(7, len()); }
+    QByteArrayView payload() const {
+        return isEmpty() ? QByteArrayView() : QByteArrayView(raw).sliced(7, len());
+    }
     // First payload byte (the status of an answer, the sub-command of a command); -1 if none.
     int status() const { return len() > 0 ? std::uint8_t(raw[7]) : -1; }
 };

@@ -122,6 +122,10 @@ TEST(Receiver, BadCrcOrNlenIsReported) {
         EXPECT_FALSE(rx.inPacket());
         EXPECT_FALSE(parsePacket(bad, nullptr));
     }
+    const Packet none;
+    EXPECT_EQ(none.len(), 0);
+    EXPECT_EQ(none.status(), -1);
+    EXPECT_TRUE(none.payload().isEmpty());
 }
 
 TEST(Receiver, OverlongPacketIsDroppedAndNextIsReceived) {
