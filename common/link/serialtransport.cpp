@@ -7,10 +7,12 @@ namespace signlink {
 SerialTransport::SerialTransport(QObject* parent) : QObject(parent) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialTransport::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        // Open failures are reported by open(); later ones (device unplugged) here.
+        // Open failures are reported by open(); later ones (device unplugged) here. A line
+        // without modem control lines (a pseudo-terminal, some adapters) refuses DTR/RTS,
+        // which costs the link nothing.
         if (e == QSerialPort::NoError || e == QSerialPort::OpenError ||
-            e == QSerialPort::DeviceNotFoundError || e == QSerialPort::PermissionError ||
-            e == QSerialPort::TimeoutError || !m_port.isOpen())
+            e == QSerialPort::UnsupportedOperationError || e == QSerialPort::DeviceNotFoundError ||
+            e == QSerialPort::PermissionError || e == QSerialPort::TimeoutError || !m_port.isOpen())
             return;
         reportError(m_port.errorString());
     });
@@ -43,6 +45,7 @@ bool SerialTransport::open() {
     }
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(true);
+    m_port.clearError();
     return true;
 }
 

@@ -4,7 +4,11 @@ namespace signlink {
 
 TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &TcpTransport::readAvailable);
-    connect(&m_socket, &QTcpSocket::connected, this, [this] { reportConnected(); });
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        // One small packet at a time, each awaited: batching only adds delay.
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        reportConnected();
+    });
     connect(&m_socket, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError) { reportError(m_socket.errorString()); });
 }

@@ -109,6 +109,9 @@ TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
     EXPECT_EQ(port.deviceName(), slave);
     QByteArray received;
     port.setReceiveHandler([&](QByteArrayView c) { received += c.toByteArray(); });
+    // A pseudo-terminal has no modem control lines; that must not surface as a link error.
+    QStringList errors;
+    port.setErrorHandler([&](const QString& e) { errors << e; });
     ASSERT_TRUE(port.open()) << port.errorString().toStdString();
     EXPECT_FALSE(port.open()); // already open
 
@@ -128,6 +131,7 @@ TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
     ASSERT_EQ(::write(master, "@@@@@<", 6), 6);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 6; }, 5000));
     EXPECT_EQ(received, "@@@@@<");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     port.close();
     EXPECT_FALSE(port.write("x"));
     ::close(master);
