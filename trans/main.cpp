@@ -9,12 +9,14 @@
 #include "trans/tmainform.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
 
-// "trans --seed-settings": prepares the first run (no window).
-int seedSettings() {
+// "trans --seed-settings [MEDIA_FOLDER]": prepares the first run (no window); the local
+// pane then opens on the media folder, when one is given and exists.
+int seedSettings(const QString& mediaFolder) {
     QTextStream err(stderr);
     QString error;
     if (!platform::ensureSettingsFolder(&error)) {
@@ -26,8 +28,10 @@ int seedSettings() {
         err << "trans: settings kept: " << ini.file().path() << "\n";
         return 0;
     }
-    const QString prog = platform::withTrailingSlash(platform::programFolder());
-    if (!trans::seedFirstRunSettings(ini, prog, &error)) {
+    QString start = platform::withTrailingSlash(platform::programFolder());
+    if (!mediaFolder.isEmpty() && QFileInfo(mediaFolder).isDir())
+        start = platform::withTrailingSlash(QFileInfo(mediaFolder).absoluteFilePath());
+    if (!trans::seedFirstRunSettings(ini, start, &error)) {
         err << "trans: cannot write the settings: " << error << "\n";
         return 1;
     }
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--seed-settings")) {
             QCoreApplication core(argc, argv);
-            return seedSettings();
+            return seedSettings(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
         }
 
     QApplication app(argc, argv);

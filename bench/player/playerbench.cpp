@@ -1,5 +1,6 @@
 // Playback costs: one full step at the largest screen, step timing on real time, and the CPU
 // a hold costs while the process sleeps between steps.
+#include "bench/common/cputime.h"
 #include "common/anx/anx.h"
 #include "common/anx/packets.h"
 #include "common/platform/clock.h"
@@ -141,12 +142,7 @@ void BM_RealTimeSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_RealTimeSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench::cpuSeconds;
 
 // A 10-second hold on the real clock: the process sleeps between its 1-second steps.
 void BM_HoldCpu(benchmark::State& state) {

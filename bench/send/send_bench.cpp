@@ -3,6 +3,7 @@
 // before each of the 515 packets, "Sending %s " for 250 ms, " Trans OK " for 500 ms, the
 // 100 ms close timer and 1.5 s of "Sign is copying file" (17.80 s). The connection is made
 // before the clock starts, so the connecting status cycle is not part of the figure.
+#include "bench/common/cputime.h"
 #include "common/link/tcptransport.h"
 #include "common/link/transferengine.h"
 #include "common/platform/clock.h"
@@ -40,12 +41,7 @@ struct QuietHost : signlink::TransferHost {
     }
 };
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench::cpuSeconds;
 
 void BM_Send1MiBOverTcp(benchmark::State& state) {
     QTemporaryDir tmp;

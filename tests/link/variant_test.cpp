@@ -143,8 +143,9 @@ TEST_F(MaintenanceTest, ServiceCommandsAndAnswers) {
             EXPECT_EQ(w[1], c.sent);
         }
         EXPECT_TRUE(host.sawStatus(c.status));
-        if (c.result == Result::PacketTypeError)
+        if (c.result == Result::PacketTypeError) {
             EXPECT_EQ(host.messages, QStringList{"Warning....| Packet Type Error!!! "});
+        }
     }
 }
 

@@ -27,8 +27,11 @@ fonts::PtnPen penOf(int font) {
 
 std::string blankRows(int w, int h) {
     std::string s;
-    for (int r = 0; r < h; ++r)
-        s += (r ? "|" : "") + std::string(std::size_t(w), '.');
+    for (int r = 0; r < h; ++r) {
+        if (r)
+            s += '|';
+        s.append(std::size_t(w), '.');
+    }
     return s;
 }
 

@@ -4,7 +4,7 @@
 
 namespace trans {
 
-bool seedFirstRunSettings(settings::TransIni& ini, const QString& programFolder, QString* error) {
+bool seedFirstRunSettings(settings::TransIni& ini, const QString& localFolder, QString* error) {
     if (ini.exists())
         return false;
     settings::TransSettings s;
@@ -12,7 +12,7 @@ bool seedFirstRunSettings(settings::TransIni& ini, const QString& programFolder,
     s.ipAddress = QStringLiteral("127.0.0.1");
     s.signId = 1;
     s.location = 0;
-    s.localPath = programFolder;
+    s.localPath = localFolder;
     settings::SignTable table;
     table[0].name = QStringLiteral("Virtual sign");
     table[0].ip = QStringLiteral("127.0.0.1");
