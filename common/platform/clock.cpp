@@ -15,16 +15,22 @@ struct QtClock::Impl {
     std::unordered_map<TimerId, QPointer<QTimer>> timers;
 };
 
-QtClock::QtClock() : m(std::make_unique<Impl>()) { m->elapsed.start(); }
+QtClock::QtClock() : m(std::make_unique<Impl>()) {
+    m->elapsed.start();
+}
 
 QtClock::~QtClock() {
     for (auto& [id, t] : m->timers)
         delete t.data();
 }
 
-std::int64_t QtClock::nowMs() const { return m->elapsed.elapsed(); }
+std::int64_t QtClock::nowMs() const {
+    return m->elapsed.elapsed();
+}
 
-QDateTime QtClock::localDateTime() const { return QDateTime::currentDateTime(); }
+QDateTime QtClock::localDateTime() const {
+    return QDateTime::currentDateTime();
+}
 
 TimerId QtClock::callAfter(std::int64_t ms, std::function<void()> fn) {
     const TimerId id = m->next++;
