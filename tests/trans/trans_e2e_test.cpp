@@ -1,4 +1,5 @@
 // The real program: first-run settings and the single instance.
+#include "common/platform/instance.h"
 #include "common/settings/transini.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -42,27 +45,33 @@ TEST(TransProgram, SeedsFirstRunSettingsAndKeepsExistingOnes) {
 
 TEST(TransProgram, ASecondStartHandsOverAndEnds) {
     QTemporaryDir tmp;
+    // The instance channel is named from the settings folder: look where the programs look.
+    qputenv("SIGNSUITE_WINDIR", tmp.path().toLocal8Bit());
     QProcess first;
     first.setProcessEnvironment(envFor(tmp));
     first.start(transProgram(), {});
     ASSERT_TRUE(first.waitForStarted(30000));
-    // The second start ends by itself once the first listens; retry until it does.
-    int code = -1;
-    for (int attempt = 0; attempt < 60 && code != 0; ++attempt) {
-        QProcess second;
-        second.setProcessEnvironment(envFor(tmp));
-        second.start(transProgram(), {});
-        if (!second.waitForFinished(2000)) {
-            second.kill();
-            second.waitForFinished();
-            continue;
-        }
-        code = second.exitCode();
+    // Only once the first copy owns the title is a second start a second start; before
+    // that it would rightly become the first.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool listening = false;
+    while (!listening && first.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline) {
+        listening = platform::isInstanceRunning(QStringLiteral("TRANS"));
+        if (!listening)
+            first.waitForFinished(50); // paces the polling; ends early if the program dies
     }
-    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(listening) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(envFor(tmp));
+    second.start(transProgram(), {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+    qunsetenv("SIGNSUITE_WINDIR");
 }
 
 } // namespace
