@@ -688,9 +688,8 @@ void TMainForm::btRunClick() {
     if (chosen.isEmpty())
         return;
     trans::PlayListRunHooks hooks;
-    hooks.send = [this](const QString& signPath) {
+    hooks.send = [this](const QString& signPath, const QString& local) {
         // A file that is gone travels under its long name and is reported as not found.
-        const QString local = trans::localFileOfShortPath(signPath);
         sendFile(signPath, local.isEmpty() ? signPath : local);
     };
     hooks.warn = [this](const QString& text) {

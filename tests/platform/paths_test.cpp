@@ -105,7 +105,9 @@ TEST(ShortNames, ValidNamesMapToThemselvesUpperCased) {
 }
 
 TEST(ShortNames, LongNamesAreNumberedWithinTheFolder) {
-    QTemporaryDir dir;
+    // A stem of its own, so other suites' temp folders coming and going beside it cannot
+    // renumber this folder's own short name during the round trip below.
+    QTemporaryDir dir(QDir::tempPath() + "/paths83-XXXXXX");
     const QString f = dir.path();
     touch(f + "/Program Files.txt");
     touch(f + "/Programmable.txt");

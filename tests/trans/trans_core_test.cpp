@@ -146,18 +146,20 @@ protected:
     // Runs the play list; records each send by its file name and the RUN file's content.
     trans::PlayListRunStatus run(const QString& chosen) {
         trans::PlayListRunHooks hooks;
-        hooks.send = [this](const QString& p) {
+        hooks.send = [this](const QString& p, const QString& local) {
             m_sent << p.mid(p.lastIndexOf('/') + 1);
-            m_local << trans::localFileOfShortPath(p);
+            m_local << local;
             if (p.endsWith("/RUN.SCH") || p.endsWith("/RUN.SEQ"))
-                m_runFile = read(trans::localFileOfShortPath(p));
+                m_runFile = read(local);
         };
         hooks.warn = [this](const QString& m) {
             m_warnings << m;
         };
         return trans::runPlayList(chosen, local(), hooks);
     }
-    QTemporaryDir m_tmp;
+    // A stem of its own: short names in the temp folder shift when entries of the same stem
+    // come and go there (other suites' "qt_temp-..." folders).
+    QTemporaryDir m_tmp{QDir::tempPath() + "/plrun-XXXXXX"};
     QStringList m_sent, m_local, m_warnings;
     QByteArray m_runFile;
 };

@@ -31,10 +31,13 @@ QString fileNameOf(const QString& path) {
 }
 
 // A play-list line names a file by its path; a missing file still travels under its
-// upper-case long name so its send reports the file as not found.
-QString signPathOf(const QString& path, bool* exists) {
+// upper-case long name so its send reports the file as not found. local is the real file
+// (empty when missing): sending reads that, not the short path, whose "~N" parts depend on
+// neighbours that may come and go meanwhile.
+QString signPathOf(const QString& path, bool* exists, QString* local) {
     const QString shortP = shortUpperPath(path);
     *exists = !shortP.isEmpty();
+    *local = *exists ? platform::resolvePath(path) : QString();
     return *exists ? shortP : path.toUpper();
 }
 
@@ -46,22 +49,23 @@ void sendSequenceOfSchedule(const QString& sequencePath, const PlayListRunHooks&
         return;
     }
     QStringList rewritten;
-    QStringList toSend;
+    QList<std::pair<QString, QString>> toSend; // sign path, local file
     for (const QString& line : *lines) {
         if (line.isEmpty())
             continue;
         bool exists = false;
-        const QString signPath = signPathOf(line, &exists);
+        QString local;
+        const QString signPath = signPathOf(line, &exists, &local);
         // A missing entry keeps its line as it was, so nothing of the list is lost.
         rewritten << (exists ? signPath : line);
-        toSend << signPath;
+        toSend.append({signPath, local});
     }
     if (!playlist::writeLines(real, rewritten)) {
         hooks.warn(QStringLiteral("File open error!!"));
         return;
     }
-    for (const QString& p : toSend)
-        hooks.send(p);
+    for (const auto& [signPath, local] : toSend)
+        hooks.send(signPath, local);
 }
 
 } // namespace
@@ -71,22 +75,6 @@ QString shortUpperPath(const QString& path) {
     if (real.isEmpty() || !QFileInfo::exists(real))
         return QString();
     return platform::shortPath(real).toUpper();
-}
-
-QString localFileOfShortPath(const QString& shortPath) {
-    QString p = shortPath;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!p.startsWith(QLatin1Char('/')))
-        return QString();
-    QString current = QStringLiteral("/");
-    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        const QString entry = platform::longName(current, part);
-        if (entry.isEmpty())
-            return QString();
-        current = QDir(current).filePath(entry);
-    }
-    return current;
 }
 
 PlayListRunStatus runPlayList(const QString& chosenPath, const QString& localFolder,
@@ -114,7 +102,8 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& localFol
             continue;
         const playlist::PathAndRest entry = playlist::splitEntry(line);
         bool exists = false;
-        const QString signPath = signPathOf(entry.path, &exists);
+        QString local;
+        const QString signPath = signPathOf(entry.path, &exists, &local);
         if (extensionOf(signPath) == QLatin1String(".SEQ")) {
             if (!schedule)
                 continue; // sequences do not nest
@@ -122,11 +111,11 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& localFol
                 sendSequenceOfSchedule(entry.path, hooks);
         }
         runLines << (exists ? fileNameOf(signPath) : QString()) + entry.rest;
-        hooks.send(signPath);
+        hooks.send(signPath, local);
     }
     runFile.write(playlist::joinLines(runLines));
     runFile.close();
-    hooks.send(shortUpperPath(runPath));
+    hooks.send(shortUpperPath(runPath), runPath);
     QFile::remove(runPath);
     return PlayListRunStatus::Done;
 }

@@ -16,8 +16,9 @@ enum class PlayListRunStatus {
 };
 
 struct PlayListRunHooks {
-    // Sends one file; the path is short and upper case (a missing file keeps its long name).
-    std::function<void(const QString& shortPath)> send;
+    // Sends one file: signPath is short and upper case (a missing file keeps its long name),
+    // localFile the real file to read (empty when it is missing).
+    std::function<void(const QString& signPath, const QString& localFile)> send;
     // Called with "File open error!!" when a sequence named in a schedule cannot be rewritten.
     std::function<void(const QString& message)> warn;
 };
@@ -25,10 +26,6 @@ struct PlayListRunHooks {
 // The short (8.3) upper-case form of an absolute path; the file need not exist. Empty when
 // the path has no short form because it names nothing on disk.
 QString shortUpperPath(const QString& path);
-
-// The real file behind a short upper-case path written by shortUpperPath (each "~N"
-// component looked up in its folder); empty when nothing matches.
-QString localFileOfShortPath(const QString& shortPath);
 
 // Builds RUN.SEQ or RUN.SCH in localFolder from chosenPath, sending what it names (a
 // sequence inside a schedule is rewritten with short upper-case paths, its files sent, then
