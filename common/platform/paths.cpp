@@ -145,6 +145,30 @@ QString settingsFilePath(const QString& fileName) {
     return resolvePath(fileName, settingsFolder());
 }
 
+QString workFolder() {
+    const QString env = envPath("SIGNSUITE_WORKDIR");
+    if (!env.isEmpty())
+        return cleanAbsolute(env);
+    const QString xdg = envPath("XDG_STATE_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return cleanAbsolute(xdg + QStringLiteral("/signsuite"));
+    return cleanAbsolute(QDir::homePath() + QStringLiteral("/.local/state/signsuite"));
+}
+
+bool ensureWorkFolder(QString* error) {
+    const QString folder = workFolder();
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot create the work folder %1.").arg(folder);
+    return false;
+}
+
+QString workFilePath(const QString& fileName) {
+    ensureWorkFolder();
+    return resolvePath(fileName, workFolder());
+}
+
 QString programFolder() {
     const QString env = envPath("SIGNSUITE_PROGDIR");
     if (!env.isEmpty())

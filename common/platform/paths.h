@@ -19,6 +19,20 @@ bool ensureSettingsFolder(QString* error = nullptr);
 // given inside the settings folder.
 QString settingsFilePath(const QString& fileName);
 
+// The per-user work folder for every file a program writes where the documents say program
+// folder (DIR.TMP, MODEM.SET, RUN.ANX, RUN.TXT, SysCanvas.BMP, MENDO.INI, NONAME.SCR):
+// $SIGNSUITE_WORKDIR, else $XDG_STATE_HOME/signsuite, else ~/.local/state/signsuite.
+// Absolute, without a trailing "/". Not created here.
+QString workFolder();
+
+// Creates the work folder when missing. False (with a readable reason in *error) when it
+// cannot be created.
+bool ensureWorkFolder(QString* error = nullptr);
+
+// The path of a work file by its bare name ("DIR.TMP"), matched without regard to case
+// against what the work folder holds; the folder is created on the way (best effort).
+QString workFilePath(const QString& fileName);
+
 // The program folder: $SIGNSUITE_PROGDIR, else the folder of the running executable.
 // Absolute, without a trailing "/".
 QString programFolder();

@@ -85,8 +85,40 @@ QStringList WidgetsPrompter::openFileNames(QWidget* parent, const QString& capti
 }
 
 QString WidgetsPrompter::saveFileName(QWidget* parent, const QString& caption,
-                                      const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+                                      const QString& folder, const QString& filter,
+                                      const QString& defaultSuffix) {
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString dialogFilter(const QString& partsFilter) {
+    if (!partsFilter.contains(u'|'))
+        return partsFilter;
+    const QStringList parts = partsFilter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks;
+        for (const QString& mask : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            // "*.seq" becomes "*.[sS][eE][qQ]": Qt's name filters follow the file system's case.
+            QString m;
+            for (QChar c : mask.trimmed()) {
+                if (c.isLetter() && c.toLower() != c.toUpper())
+                    m += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+                else
+                    m += c;
+            }
+            masks << m;
+        }
+        entries << parts[i].trimmed() + QStringLiteral(" (") + masks.join(u' ') + u')';
+    }
+    return entries.join(QStringLiteral(";;"));
 }
 
 QString WidgetsPrompter::existingFolder(QWidget* parent, const QString& caption,
@@ -116,7 +148,7 @@ QStringList ScriptedPrompter::messages() const {
 }
 
 ScriptedPrompter::Asked ScriptedPrompter::last() const {
-    return m_asked.isEmpty() ? Asked{Kind::Message, {}, {}, Icon::None, {}, {}, {}, {}}
+    return m_asked.isEmpty() ? Asked{Kind::Message, {}, {}, Icon::None, {}, {}, {}, {}, {}}
                              : m_asked.last();
 }
 
@@ -138,7 +170,7 @@ bool ScriptedPrompter::take(Answer& out) {
 
 Button ScriptedPrompter::message(QWidget*, const QString& caption, const QString& text, Icon icon,
                                  Buttons buttons, Button defaultButton) {
-    m_asked.append({Kind::Message, caption, text, icon, buttons, {}, {}, {}});
+    m_asked.append({Kind::Message, caption, text, icon, buttons, {}, {}, {}, {}});
     Answer a;
     if (take(a)) {
         if (const Button* b = std::get_if<Button>(&a))
@@ -167,13 +199,13 @@ QString ScriptedPrompter::takeFile() {
 
 QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const QString& folder,
                                        const QString& filter) {
-    m_asked.append({Kind::OpenFile, caption, {}, Icon::None, {}, folder, filter, {}});
+    m_asked.append({Kind::OpenFile, caption, {}, Icon::None, {}, folder, filter, {}, {}});
     return takeFile();
 }
 
 QStringList ScriptedPrompter::openFileNames(QWidget*, const QString& caption, const QString& folder,
                                             const QString& filter) {
-    m_asked.append({Kind::OpenFiles, caption, {}, Icon::None, {}, folder, filter, {}});
+    m_asked.append({Kind::OpenFiles, caption, {}, Icon::None, {}, folder, filter, {}, {}});
     Answer a;
     if (!take(a))
         return {};
@@ -186,18 +218,19 @@ QStringList ScriptedPrompter::openFileNames(QWidget*, const QString& caption, co
 }
 
 QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const QString& folder,
-                                       const QString& filter) {
-    m_asked.append({Kind::SaveFile, caption, {}, Icon::None, {}, folder, filter, {}});
+                                       const QString& filter, const QString& defaultSuffix) {
+    m_asked.append(
+        {Kind::SaveFile, caption, {}, Icon::None, {}, folder, filter, {}, defaultSuffix});
     return takeFile();
 }
 
 QString ScriptedPrompter::existingFolder(QWidget*, const QString& caption, const QString& folder) {
-    m_asked.append({Kind::Folder, caption, {}, Icon::None, {}, folder, {}, {}});
+    m_asked.append({Kind::Folder, caption, {}, Icon::None, {}, folder, {}, {}, {}});
     return takeFile();
 }
 
 QColor ScriptedPrompter::color(QWidget*, const QString& caption, const QColor&) {
-    m_asked.append({Kind::Color, caption, {}, Icon::None, {}, {}, {}, {}});
+    m_asked.append({Kind::Color, caption, {}, Icon::None, {}, {}, {}, {}, {}});
     Answer a;
     if (!take(a))
         return QColor();
@@ -215,7 +248,8 @@ int ScriptedPrompter::exec(QDialog& dialog) {
                     {},
                     {},
                     {},
-                    QString::fromLatin1(dialog.metaObject()->className())});
+                    QString::fromLatin1(dialog.metaObject()->className()),
+                    {}});
     Answer a;
     if (take(a)) {
         if (DialogAnswer* d = std::get_if<DialogAnswer>(&a)) {

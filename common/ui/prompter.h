@@ -47,9 +47,10 @@ public:
     // Open dialog for several files; empty when cancelled.
     virtual QStringList openFileNames(QWidget* parent, const QString& caption,
                                       const QString& folder, const QString& filter) = 0;
-    // Save dialog; empty when cancelled.
+    // Save dialog; empty when cancelled. defaultSuffix ("seq", no dot) is appended to a
+    // typed name without extension; an existing file is confirmed before it is chosen.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                 const QString& filter) = 0;
+                                 const QString& filter, const QString& defaultSuffix = {}) = 0;
     // Folder chooser; empty when cancelled.
     virtual QString existingFolder(QWidget* parent, const QString& caption,
                                    const QString& folder) = 0;
@@ -78,11 +79,17 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter) override;
+                         const QString& filter, const QString& defaultSuffix = {}) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
 };
+
+// A file dialog filter written as the documents write it ("Seq Files (*.seq)|*.seq|All Files
+// (*.*)|*.*": text and mask pairs, masks separated by ";") turned into Qt's form. Masks match
+// regardless of case, as on the documents' file system ("*.seq" lists NEWS.SEQ). A filter
+// without "|" is returned unchanged.
+QString dialogFilter(const QString& partsFilter);
 
 // The process-wide widgets prompter that windows use unless given another.
 Prompter& defaultPrompter();
@@ -102,7 +109,8 @@ public:
         Buttons buttons;
         QString folder;
         QString filter;
-        QString dialogClass; // class name of a sub-dialog
+        QString dialogClass;   // class name of a sub-dialog
+        QString defaultSuffix; // save dialogs: the extension added to a bare name
     };
     // A scripted answer to a sub-dialog: fill the dialog (may be empty), then return result.
     struct DialogAnswer {
@@ -137,7 +145,7 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter) override;
+                         const QString& filter, const QString& defaultSuffix = {}) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;

@@ -55,6 +55,29 @@ TEST(Folders, SettingsFolderOrder) {
     EXPECT_TRUE(error.contains("Cannot create the settings folder"));
 }
 
+TEST(Folders, WorkFolderOrderAndCreation) {
+    EnvGuard work("SIGNSUITE_WORKDIR"), xdg("XDG_STATE_HOME"), home("HOME");
+    QTemporaryDir dir;
+    qputenv("HOME", dir.filePath("home").toUtf8());
+    qunsetenv("SIGNSUITE_WORKDIR");
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(workFolder(), dir.filePath("home/.local/state/signsuite"));
+    qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
+    EXPECT_EQ(workFolder(), dir.filePath("state/signsuite"));
+    qputenv("SIGNSUITE_WORKDIR", dir.filePath("work/").toUtf8());
+    EXPECT_EQ(workFolder(), dir.filePath("work"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("work")));
+    touch(dir.filePath("work/Dir.tmp")); // creates the folder too
+    EXPECT_EQ(workFilePath("DIR.TMP"), dir.filePath("work/Dir.tmp"));
+    EXPECT_EQ(workFilePath("RUN.ANX"), dir.filePath("work/RUN.ANX"));
+
+    touch(dir.filePath("file"));
+    qputenv("SIGNSUITE_WORKDIR", dir.filePath("file/sub").toUtf8());
+    QString error;
+    EXPECT_FALSE(ensureWorkFolder(&error));
+    EXPECT_TRUE(error.contains("Cannot create the work folder"));
+}
+
 TEST(Folders, ProgramFolderOverride) {
     EnvGuard prog("SIGNSUITE_PROGDIR");
     qputenv("SIGNSUITE_PROGDIR", "/opt/signs/bin");

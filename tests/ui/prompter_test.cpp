@@ -48,6 +48,17 @@ TEST(ScriptedPrompter, RecordsQuestionsAndAnswersFromTheQueue) {
     EXPECT_EQ(p.messages()[1], "Sign ID can't equal 0,Please change it");
 }
 
+TEST(DialogFilter, DocumentFiltersBecomeCaseBlindQtFilters) {
+    EXPECT_EQ(dialogFilter("Seq Files (*.seq)|*.seq|All Files (*.*)|*.*"),
+              "Seq Files (*.seq) (*.[sS][eE][qQ]);;All Files (*.*) (*.*)");
+    EXPECT_EQ(dialogFilter("Seq & Sch|*.seq;*.sch"), "Seq & Sch (*.[sS][eE][qQ] *.[sS][cC][hH])");
+    EXPECT_EQ(dialogFilter("Bitmaps (*.bmp)"), "Bitmaps (*.bmp)"); // already Qt's form
+    ScriptedPrompter p;
+    p.answerFile("/m/a.seq");
+    EXPECT_EQ(p.saveFileName(nullptr, "Save As Sequence File", "/m", "x", "seq"), "/m/a.seq");
+    EXPECT_EQ(p.last().defaultSuffix, "seq");
+}
+
 TEST(ScriptedPrompter, SubDialogsAreFilledAndAnswered) {
     ensureApp();
     ScriptedPrompter p;
