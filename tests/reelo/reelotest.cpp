@@ -268,8 +268,3 @@ TEST(Headless, WritesAGifAndReportsNothingToPlay) {
 }
 
 } // namespace
-
-// Fontconfig keeps its caches for the life of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}

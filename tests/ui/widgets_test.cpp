@@ -170,8 +170,3 @@ TEST_F(UiTest, TextViewerStandsInWhenTheDesktopCannotOpen) {
     EXPECT_FALSE(missing.openFile(m_dir.filePath("none.txt")));
     EXPECT_TRUE(missing.text().startsWith("Cannot open"));
 }
-
-// Fontconfig keeps its caches for the life of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
