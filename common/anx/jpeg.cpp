@@ -1,5 +1,11 @@
 #include "common/anx/jpeg.h"
 
+#include "common/platform/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -51,6 +57,7 @@ bool decodeJpeg(const QByteArray& bytes, Picture32& picture, QString* error) {
                       cinfo.image_width, cinfo.image_height);
         std::longjmp(err.jump, 1);
     }
+    picture.grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const auto w = static_cast<int>(cinfo.output_width);
@@ -71,6 +78,68 @@ bool decodeJpeg(const QByteArray& bytes, Picture32& picture, QString* error) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+QImage pictureImage(const Picture32& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.argb.size() != std::size_t(picture.width) * std::size_t(picture.height))
+        return {};
+    const int w = picture.width;
+    if (picture.grey) {
+        QImage image(w, picture.height, QImage::Format_Indexed8);
+        if (image.isNull())
+            return {};
+        QList<QRgb> table(256);
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(i, i, i);
+        image.setColorTable(table);
+        for (int y = 0; y < picture.height; ++y) {
+            uchar* line = image.scanLine(y);
+            const std::uint32_t* in = picture.argb.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x)
+                line[x] = static_cast<uchar>(in[x] & 0xFF);
+        }
+        return image;
+    }
+    QImage image(w, picture.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.argb.data() + std::size_t(y) * w, w,
+                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    return image;
+}
+
+QString bmpPathForJpeg(const QString& jpegPath) {
+    const QFileInfo info(jpegPath);
+    return platform::resolvePath(info.completeBaseName() + QStringLiteral(".BMP"),
+                                 info.absolutePath());
+}
+
+bool convertJpegToBmp(const QString& jpegPath, const QString& bmpPath, QString* error) {
+    QFile in(jpegPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(jpegPath, in.errorString());
+        return false;
+    }
+    Picture32 picture;
+    QString why;
+    if (!decodeJpeg(in.readAll(), picture, &why)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(jpegPath, why);
+        return false;
+    }
+    const QImage image = pictureImage(picture);
+    // Written beside and renamed over, so a failed write leaves an earlier bitmap whole.
+    QSaveFile out(bmpPath);
+    if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") ||
+        !out.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(bmpPath, out.errorString());
+        return false;
+    }
     return true;
 }
 

@@ -139,7 +139,11 @@ TEST(Rgb332, ConversionsOfWriterEditorAndPlayer) {
 
 #include "common/anx/jpeg.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -170,6 +174,88 @@ TEST(JpegImport, DecodesColourAndGreyAndRefusesDamage) {
     EXPECT_TRUE(pic.argb.empty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(anx::decodeJpeg("not a picture", pic, &error));
+}
+
+// Bits per pixel of a bitmap file, from its header.
+int bmpBitCount(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = f.read(30);
+    if (head.size() < 30 || !head.startsWith("BM"))
+        return -1;
+    return static_cast<std::uint8_t>(head[28]) | (static_cast<std::uint8_t>(head[29]) << 8);
+}
+
+TEST(JpegImport, ConvertsToBitmapBesideOfColourOrGreyDepth) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* fixture;
+        const char* name;
+        bool grey;
+        int bits;
+    };
+    for (const Case& c :
+         {Case{"halves.jpg", "photo.jpg", false, 24}, Case{"grey.jpg", "grey.JPG", true, 8}}) {
+        SCOPED_TRACE(c.name);
+        const QString jpg = dir.filePath(QString::fromLatin1(c.name));
+        QFile out(jpg);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(fixture(c.fixture));
+        out.close();
+        anx::Picture32 pic;
+        ASSERT_TRUE(anx::decodeJpeg(fixture(c.fixture), pic));
+        EXPECT_EQ(pic.grey, c.grey);
+
+        const QString bmp = anx::bmpPathForJpeg(jpg);
+        EXPECT_EQ(QFileInfo(bmp).fileName(), QFileInfo(jpg).completeBaseName() + ".BMP");
+        QString error;
+        ASSERT_TRUE(anx::convertJpegToBmp(jpg, bmp, &error)) << error.toStdString();
+        EXPECT_EQ(bmpBitCount(bmp), c.bits);
+        QImage back(bmp);
+        ASSERT_EQ(back.size(), QSize(pic.width, pic.height));
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                ASSERT_EQ(back.pixel(x, y), pic.argb[std::size_t(y) * pic.width + x]);
+    }
+}
+
+TEST(JpegImport, ConversionReplacesABitmapOfAnyCaseAndKeepsItOnFailure) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString jpg = dir.filePath("photo.jpg");
+    QFile(jpg).remove();
+    {
+        QFile f(jpg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fixture("halves.jpg").left(40));
+    }
+    {
+        QFile f(dir.filePath("photo.bmp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old bitmap");
+    }
+    const QString bmp = anx::bmpPathForJpeg(jpg);
+    EXPECT_EQ(bmp, dir.filePath("photo.bmp"));
+    QString error;
+    EXPECT_FALSE(anx::convertJpegToBmp(jpg, bmp, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile kept(bmp);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old bitmap"));
+    kept.close();
+
+    {
+        QFile f(jpg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(fixture("halves.jpg"));
+    }
+    ASSERT_TRUE(anx::convertJpegToBmp(jpg, bmp, &error));
+    EXPECT_EQ(bmpBitCount(bmp), 24);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(anx::convertJpegToBmp(dir.filePath("missing.jpg"), dir.filePath("m.BMP"), &error));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("m.BMP")));
 }
 
 } // namespace
