@@ -5,7 +5,9 @@
 #include "common/anx/jpeg.h"
 #include "common/anx/rgb332.h"
 #include "common/playlist/playlist.h"
+#include "common/playlist/timeline.h"
 
+#include <QDate>
 #include <QFile>
 #include <QImage>
 #include <QTextStream>
@@ -195,21 +197,66 @@ int seqCheck(const QStringList& args) {
     return 0;
 }
 
-int schCheck(const QStringList& args) {
-    const auto lines = readListFile(args, "sch");
-    if (!lines)
-        return args.size() == 1 ? 1 : 2;
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(*lines);
+// The schedule's rows after the save checks; nullopt (the fault told) when they fail.
+std::optional<QList<playlist::ScheduleRow>> checkedSchedule(const QStringList& lines) {
+    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(lines);
     const playlist::CheckResult r = playlist::checkScheduleEntries(rows);
     if (!r.ok()) {
         static const char* const titles[] = {"File Name", "Beg Time", "End Time", "Kind",
                                              "Weeks",     "Days",     "Date"};
         err() << r.message << "\n"
               << "(line " << r.row + 1 << ", " << titles[r.column] << ")\n";
-        return 1;
+        return std::nullopt;
     }
-    for (const playlist::ScheduleRow& row : rows)
+    return rows;
+}
+
+int schCheck(const QStringList& args) {
+    const auto lines = readListFile(args, "sch");
+    if (!lines)
+        return args.size() == 1 ? 1 : 2;
+    const auto rows = checkedSchedule(*lines);
+    if (!rows)
+        return 1;
+    for (const playlist::ScheduleRow& row : *rows)
         out() << playlist::scheduleLine(row) << "\n";
+    return 0;
+}
+
+// sch timeline FILE [--from YYYY-MM-DD] [--days N]
+int schTimeline(const QStringList& args) {
+    QStringList files;
+    QDate from = QDate::currentDate();
+    int days = 7;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--from") || a == QLatin1String("--days")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("%1 needs a value").arg(a));
+            const QString v = args[++i];
+            bool ok = true;
+            if (a == QLatin1String("--from"))
+                from = QDate::fromString(v, Qt::ISODate);
+            else
+                days = v.toInt(&ok);
+            // A century of days is more than any schedule needs to be looked at.
+            if (!ok || !from.isValid() || days < 1 || days > 36600)
+                return usageError(QStringLiteral("bad value for %1: %2").arg(a, v));
+        } else {
+            files << a;
+        }
+    }
+    if (files.size() != 1)
+        return usageError(QStringLiteral("sch timeline takes one file"));
+    const auto lines = readListFile(files, "sch");
+    if (!lines)
+        return 1;
+    const auto rows = checkedSchedule(*lines);
+    if (!rows)
+        return 1;
+    const playlist::ScheduleTimeline timeline(*rows);
+    for (const QString& line : playlist::timelineReport(timeline, from, days))
+        out() << line << "\n";
     return 0;
 }
 
@@ -228,6 +275,8 @@ int runFormatCommand(const QStringList& args) {
         rc = seqCheck(rest);
     else if (family == QLatin1String("sch") && verb == QLatin1String("check"))
         rc = schCheck(rest);
+    else if (family == QLatin1String("sch") && verb == QLatin1String("timeline"))
+        rc = schTimeline(rest);
     else
         rc = usageError(QStringLiteral("unknown command: ") + args.join(QLatin1Char(' ')));
     out().flush();
@@ -245,7 +294,10 @@ QString formatUsage() {
         "                                 the .ANA and .ANB companions (speed A..E, default C)\n"
         "  seq check FILE                 print a sequence's entries as they would be saved\n"
         "  sch check FILE                 apply a schedule's save checks and print its lines,\n"
-        "                                 or the first fault's message (exit code 1)\n");
+        "                                 or the first fault's message (exit code 1)\n"
+        "  sch timeline FILE [--from YYYY-MM-DD] [--days N]\n"
+        "                                 after the save checks, the stretches of each day\n"
+        "                                 (default today, 7 days) and which rows play in them\n");
 }
 
 } // namespace signctl

@@ -1,0 +1,69 @@
+#pragma once
+// When the rows of a schedule play: a read-only reading of the kinds, palettes, dates and
+// daily windows. A row plays on its kind's days from its begin minute up to, not including,
+// its end minute; an end of 23:59 reaches the end of the day; an end before the begin plays
+// nothing. Built from rows that passed the save checks (other rows simply never play).
+#include "common/playlist/playlist.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+#include <bitset>
+#include <vector>
+
+namespace playlist {
+
+inline constexpr int kMinutesPerDay = 24 * 60;
+
+// Why a row plays nowhere in any day, or that it can play.
+enum class RowPlay {
+    Plays,
+    EndBeforeBegin,
+    Never // no file, empty palette, no such date, begin = end, unreadable cells
+};
+
+// A stretch of one day in which the same rows play.
+struct Stretch {
+    int begin = 0;   // minute of the day
+    int end = 0;     // exclusive; 1440 is the end of the day
+    QList<int> rows; // 0-based, ascending; empty for a gap
+    bool operator==(const Stretch&) const = default;
+};
+
+class ScheduleTimeline {
+public:
+    explicit ScheduleTimeline(const QList<ScheduleRow>& rows);
+
+    int rowCount() const { return static_cast<int>(m_rules.size()); }
+    RowPlay rowPlay(int row) const { return m_rules.at(static_cast<std::size_t>(row)).play; }
+    // True when row plays on date at some minute.
+    bool playsOn(int row, const QDate& date) const;
+    // The rows (0-based, ascending) that play on date at minute (0..1439).
+    QList<int> rowsPlayingAt(const QDate& date, int minute) const;
+    // The whole day, 0 to 1440, cut into stretches; neighbours never hold the same rows.
+    QList<Stretch> stretches(const QDate& date) const;
+
+private:
+    struct Rule {
+        RowPlay play = RowPlay::Never;
+        int begin = 0;
+        int end = 0;
+        int kind = 0;
+        std::bitset<8> weekDays;   // 1 Monday .. 7 Sunday
+        std::bitset<32> monthDays; // 1 .. 31
+        QDate date;                // kind 6
+        bool onDay(const QDate& day) const;
+    };
+    std::vector<Rule> m_rules;
+};
+
+// "HH:MM" of a minute of the day; 1440 gives "24:00".
+QString minuteText(int minute);
+
+// The printed timeline: per day one line a stretch ("2002-12-24 08:00-17:30 row 1",
+// "... gap", "... overlap rows 1,3"; rows from 1), then in row order "row N: end before
+// begin" or "row N: never plays".
+QStringList timelineReport(const ScheduleTimeline& timeline, const QDate& from, int days);
+
+} // namespace playlist
