@@ -7,11 +7,8 @@ namespace playlist {
 namespace {
 
 std::optional<int> integerIn(const QString& text, int low, int high) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok || v < low || v > high)
-        return std::nullopt;
-    return v;
+    const auto v = toInteger(text);
+    return v && *v >= low && *v <= high ? v : std::nullopt;
 }
 
 } // namespace

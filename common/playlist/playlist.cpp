@@ -10,15 +10,6 @@ namespace playlist {
 
 namespace {
 
-// StrToInt: a decimal integer, blanks around it allowed.
-std::optional<int> toInteger(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 std::optional<QString> normalizePalette(const QString& text, int highest) {
     if (text.isEmpty())
         return text;
@@ -99,6 +90,14 @@ CheckResult fault(CheckFault kind, int row, int column, const QString& message) 
 }
 
 } // namespace
+
+std::optional<int> toInteger(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
 
 QString notAnIntegerMessage(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);

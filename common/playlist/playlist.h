@@ -96,6 +96,9 @@ CheckResult checkScheduleEntries(QList<ScheduleRow>& rows, const TimeLocale& loc
 // is; a kind that is no number gives the conversion message.
 CheckResult clearUnusedColumns(ScheduleRow& row);
 
+// A cell as a decimal integer, blanks around it allowed; nullopt when it is none.
+std::optional<int> toInteger(const QString& text);
+
 // "'%s' is not a valid integer value" with the text in place of %s.
 QString notAnIntegerMessage(const QString& text);
 

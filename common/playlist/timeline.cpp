@@ -29,14 +29,10 @@ QDate yearDate(const QString& cell) {
     const QStringList parts = cell.split(QLatin1Char('/'));
     if (parts.size() != 3)
         return {};
-    int ymd[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        ymd[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return {};
-    }
-    return QDate(ymd[0], ymd[1], ymd[2]);
+    const auto y = toInteger(parts[0]);
+    const auto m = toInteger(parts[1]);
+    const auto d = toInteger(parts[2]);
+    return y && m && d ? QDate(*y, *m, *d) : QDate();
 }
 
 } // namespace
@@ -45,11 +41,10 @@ ScheduleTimeline::ScheduleTimeline(const QList<ScheduleRow>& rows) {
     m_rules.reserve(static_cast<std::size_t>(rows.size()));
     for (const ScheduleRow& row : rows) {
         Rule r;
-        bool kindOk = false;
-        r.kind = row.cells[Kind].trimmed().toInt(&kindOk);
+        r.kind = toInteger(row.cells[Kind]).value_or(0);
         const int begin = minuteOf(row.cells[BegTime]);
         const int end = minuteOf(row.cells[EndTime]);
-        bool days = kindOk && r.kind >= 1 && r.kind <= 6;
+        bool days = r.kind >= 1 && r.kind <= 6;
         if (r.kind == 4) {
             r.weekDays = paletteDays<8>(normalizeWeekPalette(row.cells[Weeks]));
             days = r.weekDays.any();
