@@ -5,7 +5,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/ui/prompter.h"
-#include "trans/tdateform.h"
+#include "common/ui/tdateform.h"
 #include "trans/tlogform.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "trans/tdimform.h"
 
-#include "trans/dialogparts.h"
+#include "common/ui/dialogparts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +20,7 @@ TDimForm::TDimForm(QWidget* parent) : QDialog(parent) {
         radios->addWidget(rb);
     rbAuto->setChecked(true);
 
-    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel);
+    QHBoxLayout* buttons = ui::okCancelRow(this, &btOk, &btCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

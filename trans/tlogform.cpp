@@ -1,6 +1,6 @@
 #include "trans/tlogform.h"
 
-#include "trans/dialogparts.h"
+#include "common/ui/dialogparts.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -30,7 +30,7 @@ TLogForm::TLogForm(platform::Clock& clock, QWidget* parent)
     setWindowTitle(QStringLiteral("Show Play Log"));
     MemoLog = new QPlainTextEdit;
     MemoLog->setReadOnly(true);
-    MemoLog->setFont(listingFont());
+    MemoLog->setFont(ui::listingFont());
 
     auto* status = new QStatusBar;
     status->setSizeGripEnabled(false);

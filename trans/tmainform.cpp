@@ -1,19 +1,19 @@
 #include "trans/tmainform.h"
 
 #include "common/link/modem.h"
+#include "common/link/signlisting.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
+#include "common/ui/dialogparts.h"
+#include "common/ui/localfilepane.h"
 #include "common/ui/prompter.h"
-#include "common/ui/textviewer.h"
+#include "common/ui/tdateform.h"
 #include "common/ui/toolsmenu.h"
 #include "trans/core/actionrules.h"
 #include "trans/core/playlistrun.h"
-#include "trans/core/signlisting.h"
 #include "trans/core/statusline.h"
-#include "trans/dialogparts.h"
 #include "trans/taboutbox.h"
 #include "trans/tcommform.h"
-#include "trans/tdateform.h"
 #include "trans/tdimform.h"
 #include "trans/tlogform.h"
 #include "trans/tmodemform.h"
@@ -29,14 +29,12 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,22 +43,11 @@ namespace {
 
 const QString kWarning = QStringLiteral("Warning....");
 const QString kSignIdZero = QStringLiteral("Sign ID can't equal 0,Please change it");
-const QString kMediaMask = QStringLiteral("*.SEQ;*.SCH;*.BMP;*.FLI;*.ANX;*.TXT;*.GIF");
-
-struct FilterEntry {
-    const char* text;
-    const char* mask;
-};
-const FilterEntry kFilters[] = {
-    {"Supported Media Files", "*.SEQ;*.SCH;*.BMP;*.FLI;*.ANX;*.TXT;*.GIF"},
-    {"Sequence Files (*.seq)", "*.SEQ"},
-    {"Schedule Files (*.sch)", "*.SCH"},
-    {"ANX Files (*.anx)", "*.ANX"},
-    {"BMP Files (*.bmp)", "*.BMP"},
-    {"FLI Files (*.fli)", "*.FLI"},
-    {"GIF Files (*.gif)", "*.GIF"},
-    {"TXT Files (*.txt;*.tx2)", "*.TXT;*.TX2"},
-};
+const QString kLocalFilter =
+    QStringLiteral("Supported Media Files|*.SEQ;*.SCH;*.BMP;*.FLI;*.ANX;*.TXT;*.GIF|Sequence Files "
+                   "(*.seq)|*.SEQ|Schedule Files (*.sch)|*.SCH|ANX Files (*.anx)|*.ANX|BMP Files "
+                   "(*.bmp)|*.BMP|FLI Files (*.fli)|*.FLI|GIF Files (*.gif)|*.GIF|TXT Files "
+                   "(*.txt;*.tx2)|*.TXT;*.TX2");
 
 QString dirTmpPath(const QString& programFolder) {
     return platform::resolvePath(QDir(programFolder).filePath(QStringLiteral("DIR.TMP")));
@@ -104,7 +91,6 @@ TMainForm::TMainForm(TransEnv env, QWidget* parent)
             m_env.prompter->warning(this, QStringLiteral("Error"), error);
     }
     setLocalActions(false, false, false);
-    setPopupEnabled(false);
     sbDel->setEnabled(false);
     sbGet->setEnabled(false);
     btDial->setEnabled(true);
@@ -184,57 +170,33 @@ void TMainForm::buildWindow() {
 }
 
 QWidget* TMainForm::buildLocalPane() {
-    auto* group = new QGroupBox(QStringLiteral(" Database "));
-    DriveComboBox = new QComboBox;
-    DirectoryListBox = new QListWidget;
-    FileListBox = new QListWidget;
-    FileListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FileListBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    FileListBox->installEventFilter(this);
-    FilterComboBox = new QComboBox;
-    for (const FilterEntry& f : kFilters)
-        FilterComboBox->addItem(QLatin1String(f.text), QLatin1String(f.mask));
-    m_mask = kMediaMask;
-    sbRefreshLocalFile = new QPushButton(QStringLiteral("Refresh Database"));
-    sbRefreshLocalFile->setToolTip(QStringLiteral("Refresh Local File List"));
-
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(DirectoryListBox, 1);
-    lists->addWidget(FileListBox, 1);
-    auto* layout = new QVBoxLayout(group);
-    layout->addWidget(DriveComboBox);
-    layout->addLayout(lists, 1);
-    layout->addWidget(FilterComboBox);
-    layout->addWidget(sbRefreshLocalFile);
-
-    connect(DriveComboBox, &QComboBox::activated, this,
-            [this](int i) { setLocalFolder(DriveComboBox->itemData(i).toString()); });
-    connect(DirectoryListBox, &QListWidget::itemActivated, this,
-            &TMainForm::DirectoryListBoxActivate);
-    connect(FileListBox, &QListWidget::itemSelectionChanged, this, &TMainForm::FileListBoxClick);
-    connect(FileListBox, &QListWidget::itemDoubleClicked, this, &TMainForm::ViewFileClick);
-    connect(FilterComboBox, &QComboBox::activated, this, [this](int i) {
-        m_mask = FilterComboBox->itemData(i).toString();
-        fillFiles();
-        localSelectionReset();
-    });
-    connect(sbRefreshLocalFile, &QPushButton::clicked, this, &TMainForm::refreshLocalLists);
-
-    PopupMenu = new QMenu(this);
-    ViewFile = PopupMenu->addAction(QStringLiteral("View File"), this, &TMainForm::ViewFileClick);
-    PopupMenu->addSeparator();
-    CopyTo = PopupMenu->addAction(QStringLiteral("Copy To ..."), this, &TMainForm::CopyToClick);
-    MoveTo = PopupMenu->addAction(QStringLiteral("Move To ..."), this, &TMainForm::MoveToClick);
-    DelFile = PopupMenu->addAction(QStringLiteral("Del File"), this, &TMainForm::DelFileClick);
-    connect(FileListBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(FileListBox->mapToGlobal(p)); });
-    return group;
+    ui::LocalPaneOptions o;
+    o.filter = kLocalFilter;
+    o.viewFile = m_env.viewFile;
+    o.followCurrentFolder = m_env.followCurrentFolder;
+    localPane = new ui::LocalFilePane(*m_env.prompter, std::move(o));
+    DriveComboBox = localPane->DriveComboBox;
+    DirectoryListBox = localPane->DirectoryListBox;
+    FileListBox = localPane->FileListBox;
+    FilterComboBox = localPane->FilterComboBox;
+    sbRefreshLocalFile = localPane->sbRefreshLocalFile;
+    PopupMenu = localPane->PopupMenu;
+    ViewFile = localPane->ViewFile;
+    CopyTo = localPane->CopyTo;
+    MoveTo = localPane->MoveTo;
+    DelFile = localPane->DelFile;
+    connect(localPane, &ui::LocalFilePane::selectionChanged, this, &TMainForm::FileListBoxClick);
+    connect(localPane, &ui::LocalFilePane::selectionReset, this,
+            [this] { setLocalActions(false, false, false); });
+    connect(localPane, &ui::LocalFilePane::filesRemoved, this,
+            [this] { setLocalActions(false, false, false); });
+    return localPane;
 }
 
 QWidget* TMainForm::buildRemotePane() {
     auto* group = new QGroupBox(QStringLiteral(" Remote Sign Files "));
     DirList = new QListWidget;
-    DirList->setFont(listingFont());
+    DirList->setFont(ui::listingFont());
     DirList->setSelectionMode(QAbstractItemView::MultiSelection);
     connect(DirList, &QListWidget::itemClicked, this, &TMainForm::DirListClick);
 
@@ -350,7 +312,7 @@ void TMainForm::loadSettings() {
 
 void TMainForm::saveSettings() {
     m_set.location = cbLocation->currentIndex();
-    m_set.localPath = m_localFolder;
+    m_set.localPath = localFolder();
     const settings::SignTable table = m_setup->signTable();
     if (m_ini.save(m_set, table) != settings::WriteStatus::Ok)
         m_env.prompter->warning(
@@ -391,105 +353,22 @@ bool TMainForm::checkSignId() {
     return false;
 }
 
-// ---- local pane --------------------------------------------------------------------------
+// ---- local pane -------------------------------------------------------------------------
+
+QString TMainForm::localFolder() const {
+    return localPane->folder();
+}
 
 void TMainForm::setLocalFolder(const QString& folder) {
-    m_localFolder = platform::withTrailingSlash(QDir(folder).absolutePath());
-    if (m_env.followCurrentFolder)
-        QDir::setCurrent(m_localFolder);
-    fillDrives();
-    fillFolders();
-    fillFiles();
-    localSelectionReset();
+    localPane->setFolder(folder);
 }
 
 void TMainForm::refreshLocalLists() {
-    fillFolders();
-    fillFiles();
+    localPane->refreshLists();
 }
 
-void TMainForm::fillDrives() {
-    DriveComboBox->clear();
-    QStringList roots;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-        if (!v.isValid() || !v.isReady())
-            continue;
-        const QString root = v.rootPath();
-        if (root == QLatin1String("/") || root.startsWith(QDir::homePath()) ||
-            root.startsWith(QLatin1String("/media")) || root.startsWith(QLatin1String("/mnt")))
-            roots << root;
-    }
-    roots << QDir::homePath();
-    roots.removeDuplicates();
-    roots.sort();
-    // The drive of the shown folder: the longest root that holds it.
-    QString best;
-    for (const QString& r : roots)
-        if (m_localFolder.startsWith(platform::withTrailingSlash(r)) || m_localFolder == r)
-            if (r.size() > best.size())
-                best = r;
-    for (const QString& r : roots)
-        DriveComboBox->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon), r, r);
-    DriveComboBox->setCurrentIndex(DriveComboBox->findData(best));
-}
-
-void TMainForm::fillFolders() {
-    DirectoryListBox->clear();
-    const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
-    QDir dir(m_localFolder);
-    QStringList chain;
-    for (QDir d = dir;;) {
-        chain.prepend(d.absolutePath());
-        if (!d.cdUp())
-            break;
-    }
-    int depth = 0;
-    for (const QString& path : chain) {
-        const QString name = path == QLatin1String("/") ? path : QFileInfo(path).fileName();
-        auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name);
-        item->setData(Qt::UserRole, path);
-        DirectoryListBox->addItem(item);
-        ++depth;
-    }
-    DirectoryListBox->setCurrentRow(DirectoryListBox->count() - 1);
-    const QStringList subs =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& s : subs) {
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + s);
-        item->setData(Qt::UserRole, dir.filePath(s));
-        DirectoryListBox->addItem(item);
-    }
-}
-
-void TMainForm::fillFiles() {
-    FileListBox->clear();
-    QDir dir(m_localFolder);
-    const QStringList masks = m_mask.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    dir.setNameFilters(masks);
-    // Windows file names match their masks without regard to case.
-    dir.setFilter(QDir::Files | QDir::CaseSensitive);
-    QStringList names;
-    for (const QString& name : QDir(m_localFolder).entryList(QDir::Files, QDir::Name)) {
-        for (const QString& m : masks) {
-            if (QDir::match(m, name) || QDir::match(m.toLower(), name)) {
-                names << name;
-                break;
-            }
-        }
-    }
-    names.sort(Qt::CaseInsensitive);
-    FileListBox->addItems(names);
-}
-
-void TMainForm::DirectoryListBoxActivate(QListWidgetItem* item) {
-    if (item)
-        setLocalFolder(item->data(Qt::UserRole).toString());
-}
-
-void TMainForm::localSelectionReset() {
-    setLocalActions(false, false, false);
-    setPopupEnabled(false);
+void TMainForm::selectLocalFiles(const QStringList& names) {
+    localPane->selectFiles(names);
 }
 
 void TMainForm::setLocalActions(bool insertPlay, bool send, bool run) {
@@ -498,115 +377,13 @@ void TMainForm::setLocalActions(bool insertPlay, bool send, bool run) {
     btRun->setEnabled(run);
 }
 
-void TMainForm::setPopupEnabled(bool on) {
-    for (QAction* a : {ViewFile, CopyTo, MoveTo, DelFile})
-        a->setEnabled(on);
-}
-
-QStringList TMainForm::selectedLocalFiles() const {
-    QStringList names;
-    for (int i = 0; i < FileListBox->count(); ++i)
-        if (FileListBox->item(i)->isSelected())
-            names << FileListBox->item(i)->text();
-    return names;
-}
-
-QString TMainForm::fileUnderCursor() const {
-    const QListWidgetItem* item = FileListBox->currentItem();
-    if (!item)
-        return QString();
-    return QDir(m_localFolder).filePath(item->text());
-}
-
-void TMainForm::selectLocalFiles(const QStringList& names) {
-    FileListBox->clearSelection();
-    for (const QString& n : names) {
-        const auto items = FileListBox->findItems(n, Qt::MatchFixedString);
-        for (QListWidgetItem* item : items) {
-            item->setSelected(true);
-            FileListBox->setCurrentItem(item, QItemSelectionModel::Select);
-        }
-    }
-    FileListBoxClick();
-}
-
-void TMainForm::FileListBoxClick() {
-    const QStringList names = selectedLocalFiles();
+void TMainForm::FileListBoxClick(const QStringList& names) {
     if (names.isEmpty()) {
-        localSelectionReset();
+        setLocalActions(false, false, false);
         return;
     }
-    setPopupEnabled(true);
     const trans::LocalActions a = trans::actionsForSelection(names);
     setLocalActions(a.insertPlay, a.sendFile, a.run);
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FileListBox && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (DelFile->isEnabled())
-            DelFileClick();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainForm::ViewFileClick() {
-    const QString path = fileUnderCursor();
-    if (path.isEmpty())
-        return;
-    if (m_env.viewFile)
-        m_env.viewFile(path);
-    else
-        ui::openWithDesktop(path, this);
-}
-
-void TMainForm::CopyToClick() {
-    const QString source = fileUnderCursor();
-    if (source.isEmpty())
-        return;
-    const QString target = m_env.prompter->saveFileName(this, QStringLiteral("Copy File To ...."),
-                                                        source, QStringLiteral("All files (*.*)"));
-    if (target.isEmpty() ||
-        QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
-        return;
-    if (QFile::exists(target))
-        QFile::remove(target);
-    if (!QFile::copy(source, target))
-        m_env.prompter->warning(
-            this, kWarning, QStringLiteral("The file could not be copied to '%1'.").arg(target));
-    refreshLocalLists();
-}
-
-void TMainForm::MoveToClick() {
-    const QString source = fileUnderCursor();
-    if (source.isEmpty())
-        return;
-    if (!m_env.prompter->askYesNo(this, kWarning, QStringLiteral(" Are you sure ? ")))
-        return;
-    const QString target = m_env.prompter->saveFileName(this, QStringLiteral("Move File To ...."),
-                                                        source, QStringLiteral("All files (*.*)"));
-    if (!target.isEmpty() &&
-        QFileInfo(target).absoluteFilePath() != QFileInfo(source).absoluteFilePath()) {
-        // Never destroy the file at the target: a move only goes to a free name.
-        if (QFile::exists(target) || !QFile::rename(source, target))
-            m_env.prompter->warning(
-                this, kWarning, QStringLiteral("The file could not be moved to '%1'.").arg(target));
-    }
-    fillFiles();
-    setLocalActions(false, false, false);
-}
-
-void TMainForm::DelFileClick() {
-    const QStringList names = selectedLocalFiles();
-    if (names.isEmpty())
-        return;
-    if (!m_env.prompter->askYesNo(this, kWarning, QStringLiteral(" Are you sure ? ")))
-        return;
-    for (const QString& n : names)
-        QFile::remove(QDir(m_localFolder).filePath(n));
-    fillFiles();
-    setLocalActions(false, false, false);
 }
 
 // ---- remote pane -------------------------------------------------------------------------
@@ -621,7 +398,7 @@ void TMainForm::showSignListing() {
         return;
     const QByteArray text = f.readAll();
     f.close();
-    const trans::SignListing listing = trans::parseSignListing(text, m_set.dirMode == 1);
+    const signlink::SignListing listing = signlink::parseSignListing(text, m_set.dirMode == 1);
     if (listing.empty) {
         QFile::remove(path);
         return;
@@ -658,13 +435,13 @@ void TMainForm::btDirClick() {
 void TMainForm::btSendClick() {
     if (!checkSignId())
         return;
-    for (const QString& name : selectedLocalFiles()) {
-        const QString shortName = platform::shortName(m_localFolder, name).toUpper();
+    for (const QString& name : localPane->selectedFiles()) {
+        const QString shortName = platform::shortName(localFolder(), name).toUpper();
         const QString ext = shortName.mid(shortName.lastIndexOf(QLatin1Char('.')) + 1);
         if (shortName.contains(QLatin1Char('.')) &&
             (ext.contains(QLatin1String("SEQ")) || ext.contains(QLatin1String("SCH"))))
             continue; // play lists go only with Run
-        sendFile(shortName, QDir(m_localFolder).filePath(name));
+        sendFile(shortName, QDir(localFolder()).filePath(name));
     }
     btDirClick();
 }
@@ -672,7 +449,7 @@ void TMainForm::btSendClick() {
 void TMainForm::btInsertClick() {
     if (!checkSignId())
         return;
-    const QString path = fileUnderCursor();
+    const QString path = localPane->fileUnderCursor();
     if (path.isEmpty())
         return;
     const QString signPath = trans::shortUpperPath(path);
@@ -684,7 +461,7 @@ void TMainForm::btInsertClick() {
 void TMainForm::btRunClick() {
     if (!checkSignId())
         return;
-    const QString chosen = fileUnderCursor();
+    const QString chosen = localPane->fileUnderCursor();
     if (chosen.isEmpty())
         return;
     trans::PlayListRunHooks hooks;
@@ -695,7 +472,7 @@ void TMainForm::btRunClick() {
     hooks.warn = [this](const QString& text) {
         m_env.prompter->warning(this, kWarning, text);
     };
-    switch (trans::runPlayList(chosen, m_localFolder, hooks)) {
+    switch (trans::runPlayList(chosen, localFolder(), hooks)) {
     case trans::PlayListRunStatus::NotPlayList:
         return;
     case trans::PlayListRunStatus::RunFileError:
@@ -709,7 +486,7 @@ void TMainForm::btRunClick() {
     case trans::PlayListRunStatus::Done:
         break;
     }
-    fillFiles();
+    localPane->refreshFiles();
     btDirClick();
 }
 
@@ -722,11 +499,11 @@ void TMainForm::btLogClick() {
 void TMainForm::sbGetClick() {
     if (!checkSignId())
         return;
-    m_comm->setReceiveFolder(m_localFolder);
+    m_comm->setReceiveFolder(localFolder());
     for (int i = 0; i < DirList->count(); ++i) {
         if (!DirList->item(i)->isSelected())
             continue;
-        m_comm->run(CommOp::GetFile, trans::signFileNameOfEntry(DirList->item(i)->text()));
+        m_comm->run(CommOp::GetFile, signlink::signFileNameOfEntry(DirList->item(i)->text()));
         refreshLocalLists();
     }
     m_comm->setReceiveFolder(m_env.programFolder);
@@ -738,9 +515,9 @@ void TMainForm::sbDelClick() {
     QStringList names;
     for (int i = 0; i < DirList->count(); ++i)
         if (DirList->item(i)->isSelected())
-            names << trans::signFileNameOfEntry(DirList->item(i)->text());
+            names << signlink::signFileNameOfEntry(DirList->item(i)->text());
     for (const QString& name : names) {
-        if (trans::isSystemFileName(name)) {
+        if (signlink::isSystemFileName(name)) {
             const ui::Button b = m_env.prompter->message(
                 this, QStringLiteral("Warning..."),
                 QStringLiteral("The file '%1' is a System File !!!\nPlease note, the LED display "

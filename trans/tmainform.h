@@ -24,6 +24,9 @@ class TModemForm;
 class TModemSetupForm;
 class TSetupForm;
 class TAboutBox;
+namespace ui {
+class LocalFilePane;
+}
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -41,7 +44,7 @@ public:
     TModemForm* modemForm() const { return m_modem.get(); }
     TModemSetupForm* modemSetupForm() const { return m_modemSetup.get(); }
     // The folder shown in the local pane (ends in "/").
-    QString localFolder() const { return m_localFolder; }
+    QString localFolder() const;
     // Shows folder in the local pane (lists re-read, local actions off).
     void setLocalFolder(const QString& folder);
     // Re-reads the file and folder lists of the local pane.
@@ -58,6 +61,7 @@ public:
     QPushButton* btDial;
     QPushButton* btHangUp;
     QPushButton* btClose;
+    ui::LocalFilePane* localPane;
     QComboBox* DriveComboBox;
     QListWidget* DirectoryListBox;
     QListWidget* FileListBox;
@@ -103,21 +107,16 @@ public:
     void RestartSignClick();
     void SetSignDateClick();
     void SetSignTimeClick();
-    void ViewFileClick();
-    void CopyToClick();
-    void MoveToClick();
-    void DelFileClick();
     void btDialClick();
     void btHangUpClick();
     void cbLocationChange();
-    void FileListBoxClick();
+    void FileListBoxClick(const QStringList& names);
     void DirListClick();
     // Reads DIR.TMP from the program folder into the remote pane.
     void showSignListing();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -129,22 +128,12 @@ private:
     void refreshStatusLine();
     bool checkSignId();
     void setLocalActions(bool insertPlay, bool send, bool run);
-    void setPopupEnabled(bool on);
-    void localSelectionReset();
-    void fillDrives();
-    void fillFolders();
-    void fillFiles();
-    void DirectoryListBoxActivate(QListWidgetItem* item);
-    QStringList selectedLocalFiles() const;
-    QString fileUnderCursor() const;
     int sendFile(const QString& signPath, const QString& localFile);
     void FormClose();
 
     TransEnv m_env;
     settings::TransIni m_ini;
     settings::TransSettings m_set;
-    QString m_localFolder;
-    QString m_mask;
     bool m_dialled = false;
     bool m_closed = false;
     std::unique_ptr<TAboutBox> m_about;

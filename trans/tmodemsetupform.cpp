@@ -1,7 +1,7 @@
 #include "trans/tmodemsetupform.h"
 
 #include "common/settings/transini.h"
-#include "trans/dialogparts.h"
+#include "common/ui/dialogparts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -57,7 +57,7 @@ TModemSetupForm::TModemSetupForm(QWidget* parent) : QDialog(parent) {
     timeRow->addWidget(new QLabel(QStringLiteral("Maximum Connect Time (sec)")));
     timeRow->addWidget(CSpinEditModemTimeOut);
     timeRow->addStretch();
-    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel);
+    QHBoxLayout* buttons = ui::okCancelRow(this, &btOk, &btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(timeRow);

@@ -2,9 +2,9 @@
 
 #include "common/platform/clock.h"
 #include "common/settings/datetimeformat.h"
+#include "common/ui/dialogparts.h"
 #include "common/ui/prompter.h"
 #include "trans/core/setupchecks.h"
-#include "trans/dialogparts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -53,7 +53,7 @@ TSetupForm::TSetupForm(settings::TransSettings& current, platform::Clock& clock,
     // "&&" shows one ampersand.
     pcSetup->addTab(tsDateFormat, QStringLiteral(" Date && Time Format "));
 
-    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel, [this] { btOkClick(); });
+    QHBoxLayout* buttons = ui::okCancelRow(this, &btOk, &btCancel, [this] { btOkClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcSetup);

@@ -2,8 +2,9 @@
 
 #include "common/link/packet.h"
 #include "common/platform/paths.h"
+#include "common/ui/localfilepane.h"
+#include "common/ui/tdateform.h"
 #include "trans/tcommform.h"
-#include "trans/tdateform.h"
 #include "trans/tdimform.h"
 #include "trans/tlogform.h"
 #include "trans/tmodemform.h"
@@ -348,11 +349,11 @@ TEST_F(SignFixture, LocalFileCommands) {
     writeFile(mediaFolder() + "NEWS.ANX", "N");
     TMainForm& f = createForm();
     f.selectLocalFiles({"LOGO.BMP"});
-    f.ViewFileClick();
+    f.localPane->ViewFileClick();
     EXPECT_EQ(m_viewed, QStringList{mediaFolder() + "LOGO.BMP"});
 
     m_prompter.answerFile(mediaFolder() + "COPY.BMP");
-    f.CopyToClick();
+    f.localPane->CopyToClick();
     EXPECT_EQ(m_prompter.last().caption, "Copy File To ....");
     EXPECT_EQ(readFile(mediaFolder() + "COPY.BMP"), "L");
 
@@ -360,13 +361,13 @@ TEST_F(SignFixture, LocalFileCommands) {
     f.selectLocalFiles({"LOGO.BMP"});
     m_prompter.answer(ui::Button::Yes);
     m_prompter.answerFile(mediaFolder() + "NEWS.ANX");
-    f.MoveToClick();
+    f.localPane->MoveToClick();
     EXPECT_EQ(readFile(mediaFolder() + "NEWS.ANX"), "N");
     EXPECT_TRUE(QFile::exists(mediaFolder() + "LOGO.BMP"));
 
     f.selectLocalFiles({"COPY.BMP", "NEWS.ANX"});
     m_prompter.answer(ui::Button::Yes);
-    f.DelFileClick();
+    f.localPane->DelFileClick();
     EXPECT_FALSE(QFile::exists(mediaFolder() + "COPY.BMP"));
     EXPECT_FALSE(QFile::exists(mediaFolder() + "NEWS.ANX"));
     EXPECT_FALSE(f.btSend->isEnabled());

@@ -1,8 +1,8 @@
-#include "trans/core/signlisting.h"
+#include "common/link/signlisting.h"
 
 #include <QList>
 
-namespace trans {
+namespace signlink {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool isSystemFileName(const QString& name) {
     return false;
 }
 
-} // namespace trans
+} // namespace signlink

@@ -1,5 +1,6 @@
 #pragma once
-// "Date & Time Setup": the values for "Set Sign's Date" and "Set Sign's Time".
+// "Date & Time Setup": the values for setting the sign's date and time, opened by the
+// transfer windows of both consoles.
 #include <QDialog>
 
 #include "common/link/transferengine.h"

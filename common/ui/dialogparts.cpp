@@ -1,9 +1,11 @@
-#include "trans/dialogparts.h"
+#include "common/ui/dialogparts.h"
 
 #include <QDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
+
+namespace ui {
 
 QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel,
                          std::function<void()> onOk) {
@@ -29,3 +31,5 @@ QFont listingFont() {
                    QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
     return f;
 }
+
+} // namespace ui

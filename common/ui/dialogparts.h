@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the Trans dialogs share.
+// Small pieces the console dialogs share.
 #include <QFont>
 
 #include <functional>
@@ -8,6 +8,8 @@ class QDialog;
 class QHBoxLayout;
 class QPushButton;
 
+namespace ui {
+
 // "OK" (the default button) and "Cancel" in a row at the right. OK runs onOk, or accepts
 // the dialog when onOk is empty; Cancel rejects it.
 QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel,
@@ -15,3 +17,5 @@ QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel
 
 // The fixed-pitch font of the sign listing and the play log ("Courier New" where present).
 QFont listingFont();
+
+} // namespace ui

@@ -1,9 +1,9 @@
-#include "trans/tdateform.h"
+#include "common/ui/tdateform.h"
 
 #include "common/link/packet.h"
 #include "common/platform/clock.h"
+#include "common/ui/dialogparts.h"
 #include "common/ui/prompter.h"
-#include "trans/dialogparts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,7 +43,7 @@ TDateForm::TDateForm(platform::Clock& clock, ui::Prompter& prompter, QWidget* pa
     seMinute = addSpin(timeGrid, 1, QStringLiteral("Minute"), 0, 59);
     seSecond = addSpin(timeGrid, 2, QStringLiteral("Second"), 0, 59);
 
-    QHBoxLayout* buttons = okCancelRow(this, &btOk, &btCancel);
+    QHBoxLayout* buttons = ui::okCancelRow(this, &btOk, &btCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 15, 25, 15);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace trans {
+namespace signlink {
 
 struct SignListing {
     QStringList entries;   // file lines shown in the remote pane, unchanged
@@ -25,4 +25,4 @@ QString signFileNameOfEntry(const QString& line);
 // True when deleting this sign file needs the system-file question.
 bool isSystemFileName(const QString& name);
 
-} // namespace trans
+} // namespace signlink

@@ -1,0 +1,140 @@
+#include "common/ui/localfilepane.h"
+#include "common/ui/prompter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/uitestapp.h"
+
+using namespace ui;
+
+namespace {
+
+class PaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        for (const char* name : {"LOGO.BMP", "news.anx", "README", "SHOW.SEQ"})
+            write(name, name);
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    void write(const QString& name, const QByteArray& data) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList listed(const LocalFilePane& p) const {
+        QStringList names;
+        for (int i = 0; i < p.FileListBox->count(); ++i)
+            names << p.FileListBox->item(i)->text();
+        return names;
+    }
+    std::unique_ptr<LocalFilePane> make(LocalPaneOptions o) {
+        auto p = std::make_unique<LocalFilePane>(m_prompter, std::move(o));
+        p->setFolder(m_dir.path());
+        return p;
+    }
+    QTemporaryDir m_dir;
+    ScriptedPrompter m_prompter;
+};
+
+TEST(LocalPaneMask, MatchesWithoutRegardToCase) {
+    struct Case {
+        const char* name;
+        const char* masks;
+        bool match;
+    } cases[] = {
+        {"logo.bmp", "*.BMP", true},
+        {"LOGO.BMP", "*.ANX;*.BMP", true},
+        {"README", "*.*", true},
+        {"README", "*.BMP", false},
+        {"NEWS.ANX", "*.SEQ;*.SCH", false},
+        {"show.tx2", "*.TXT;*.TX2", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesMask(c.name, c.masks), c.match) << c.name << " " << c.masks;
+}
+
+TEST_F(PaneTest, FilterBoxChoosesTheMaskAndResetsTheSelection) {
+    LocalPaneOptions o;
+    o.filter = "All files(*.*)|*.*|Supported Media Files|*.BMP;*.ANX|Sequence Files|*.SEQ";
+    auto p = make(o);
+    EXPECT_EQ(listed(*p), (QStringList{"LOGO.BMP", "news.anx", "README", "SHOW.SEQ"}));
+    QSignalSpy reset(p.get(), &LocalFilePane::selectionReset);
+    QSignalSpy selected(p.get(), &LocalFilePane::selectionChanged);
+    p->selectFiles({"LOGO.BMP"});
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.last().at(0).toStringList(), QStringList{"LOGO.BMP"});
+    EXPECT_TRUE(p->MoveTo->isEnabled());
+
+    emit p->FilterComboBox->activated(1);
+    EXPECT_EQ(listed(*p), (QStringList{"LOGO.BMP", "news.anx"}));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_FALSE(p->MoveTo->isEnabled());
+}
+
+TEST_F(PaneTest, MoveToReplacesOnlyWhenAskedAndNeverTheFileItself) {
+    struct Case {
+        bool replaces;
+        const char* target;
+        QByteArray logoAfter, targetAfter;
+        bool warned;
+    } cases[] = {
+        // Confirming the proposed path (the file itself) keeps the file.
+        {true, "LOGO.BMP", "LOGO.BMP", "LOGO.BMP", false},
+        {false, "LOGO.BMP", "LOGO.BMP", "LOGO.BMP", false},
+        {true, "./sub/../LOGO.BMP", "LOGO.BMP", "LOGO.BMP", false},
+        // An existing file of the chosen name: replaced, or the move is refused.
+        {true, "news.anx", "", "LOGO.BMP", false},
+        {false, "news.anx", "LOGO.BMP", "news.anx", true},
+        {true, "NEW.BMP", "", "LOGO.BMP", false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        QDir(m_dir.path()).mkpath("sub");
+        m_prompter.clear();
+        LocalPaneOptions o;
+        o.moveReplacesTarget = c.replaces;
+        auto p = make(o);
+        QSignalSpy removed(p.get(), &LocalFilePane::filesRemoved);
+        p->selectFiles({"LOGO.BMP"});
+        m_prompter.answer(Button::Yes);
+        m_prompter.answerFile(path(c.target));
+        p->MoveToClick();
+        EXPECT_EQ(m_prompter.asked()[1].folder, path("LOGO.BMP"));
+        EXPECT_EQ(read("LOGO.BMP"), c.logoAfter) << c.target;
+        EXPECT_EQ(read(c.target), c.targetAfter) << c.target;
+        EXPECT_EQ(!m_prompter.messages().filter("could not be moved").isEmpty(), c.warned);
+        EXPECT_EQ(removed.count(), 1);
+        QFile::remove(path("NEW.BMP"));
+    }
+}
+
+TEST_F(PaneTest, WithoutPopupMenuTheListStillReportsItsFiles) {
+    LocalPaneOptions o;
+    o.popupMenu = false;
+    o.refreshButton = false;
+    o.multiSelect = false;
+    o.filter = "Sequence Files|*.SEQ";
+    auto p = make(o);
+    EXPECT_EQ(p->PopupMenu, nullptr);
+    EXPECT_EQ(p->sbRefreshLocalFile, nullptr);
+    EXPECT_EQ(listed(*p), QStringList{"SHOW.SEQ"});
+    QSignalSpy activated(p.get(), &LocalFilePane::fileActivated);
+    p->FileListBox->setCurrentRow(0);
+    emit p->FileListBox->itemDoubleClicked(p->FileListBox->item(0));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.last().at(0).toString(), path("SHOW.SEQ"));
+}
+
+} // namespace
