@@ -312,7 +312,8 @@ QByteArray encodeAna(const Message& message) {
     return out;
 }
 
-IoResult decodeAnx(const QByteArray& anxBytes, const QByteArray* anaBytes, Message& message) {
+IoResult decodeAnx(const QByteArray& anxBytes, const QByteArray* anaBytes, Message& message,
+                   const std::function<void(int, int)>& progress) {
     message.frames.clear();
     if (anxBytes.size() < kHeaderSize)
         return {IoStatus::ReadFailed, readBeyondEnd()};
@@ -339,6 +340,8 @@ IoResult decodeAnx(const QByteArray& anxBytes, const QByteArray* anaBytes, Messa
                 useAna = false;
         }
         frames.append(std::move(f));
+        if (progress)
+            progress(n + 1, count);
     }
     if (anaBytes && !useAna) {
         for (Frame& f : frames)
@@ -459,7 +462,8 @@ IoResult saveAnx(const QString& path, const Message& message, const ProfileAcces
     return r;
 }
 
-IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb) {
+IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb,
+                 const std::function<void(int, int)>& progress) {
     message.frames.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -472,7 +476,7 @@ IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb
     if (const QString anaPath = existingCompanion(path, QStringLiteral(".ANA")); !anaPath.isEmpty())
         anaBytes = readFile(anaPath, &haveAna);
     Message loaded;
-    if (IoResult r = decodeAnx(anxBytes, haveAna ? &anaBytes : nullptr, loaded); !r.ok())
+    if (IoResult r = decodeAnx(anxBytes, haveAna ? &anaBytes : nullptr, loaded, progress); !r.ok())
         return r;
     if (!anb) {
         // No ".ANB" file: the frames have no text objects.

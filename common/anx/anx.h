@@ -143,7 +143,9 @@ IoResult saveAnx(const QString& path, const Message& message, const ProfileAcces
 // Reads a whole message: raw pictures from the ".ANA" companion when it exists (a damaged
 // one is ignored), texts from the ".ANB" companion (or through anb when given). On failure
 // message is left empty (frame count always equals the frames held) and the result says why.
-IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb = nullptr);
+// progress(done, total) follows the frames as they are decoded.
+IoResult loadAnx(const QString& path, Message& message, const ProfileAccess* anb = nullptr,
+                 const std::function<void(int, int)>& progress = {});
 
 // Reads or writes the text objects of the frame at 0-based position n in ".ANB" form.
 QList<TextObject> readAnbTexts(const ProfileAccess& anb, int n);
@@ -153,6 +155,7 @@ void writeAnbTexts(const ProfileAccess& anb, int n, const QList<TextObject>& tex
 QByteArray encodeAnx(const Message& message);
 QByteArray encodeAna(const Message& message);
 // Parses ANX bytes (and, when ana is not null, the ".ANA" bytes) into message.
-IoResult decodeAnx(const QByteArray& anxBytes, const QByteArray* anaBytes, Message& message);
+IoResult decodeAnx(const QByteArray& anxBytes, const QByteArray* anaBytes, Message& message,
+                   const std::function<void(int, int)>& progress = {});
 
 } // namespace anx

@@ -156,7 +156,10 @@ TEST(AnxFile, SaveAndLoadKeepPicturesTextsAndCompanions) {
     EXPECT_TRUE(QFile::exists(dir.filePath("HELLO.ANA")));
 
     anx::Message back;
-    ASSERT_TRUE(anx::loadAnx(path, back, &access).ok());
+    steps.clear();
+    ASSERT_TRUE(
+        anx::loadAnx(path, back, &access, [&](int d, int n) { steps.emplace_back(d, n); }).ok());
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
     ASSERT_EQ(back.frames.size(), 2);
     EXPECT_EQ(back.frames[0].picture, plain.picture);
     EXPECT_EQ(back.frames[0].rawPicture, plain.rawPicture);
