@@ -46,11 +46,6 @@ QImage filledImage(int w, int h, QRgb back) {
     return image;
 }
 
-// 0x00BBGGRR, red in the low byte, as text objects store their colours.
-QRgb fromColorRef(std::uint32_t c) {
-    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 QFont systemFont(const QString& family, int pointSize) {
     QFont font(family);
     font.setPointSize(std::max(1, pointSize));
@@ -60,6 +55,15 @@ QFont systemFont(const QString& family, int pointSize) {
 }
 
 } // namespace
+
+QRgb fromColorRef(std::uint32_t c) {
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+std::uint32_t toColorRef(QRgb c) {
+    return std::uint32_t(qRed(c)) | (std::uint32_t(qGreen(c)) << 8) |
+           (std::uint32_t(qBlue(c)) << 16);
+}
 
 bool isVorFontName(const QString& fontName) {
     return fontName.contains(QLatin1String(".FNT"), Qt::CaseInsensitive);
@@ -152,12 +156,28 @@ TextPicture RenderWindowsText(const QString& family, int pointSize, const QStrin
 
 TextPicture renderTextObject(const anx::TextObject& object, const QString& fontFolder,
                              const VorMargins& margins, bool selectionFrame) {
+    std::optional<VorFont> font;
+    return renderTextObject(
+        object,
+        [&](const QString& name) -> const VorFont* {
+            font = VorFont::load(platform::resolvePath(name, fontFolder));
+            return font ? &*font : nullptr;
+        },
+        margins, selectionFrame);
+}
+
+TextPicture renderTextObject(const anx::TextObject& object,
+                             const std::function<const VorFont*(const QString&)>& vorFont,
+                             const VorMargins& margins, bool selectionFrame) {
     const QRgb back = fromColorRef(object.backColour);
     const QRgb text = fromColorRef(object.textColour);
-    if (isVorFontName(object.fontName))
-        return RenderVorText(platform::resolvePath(object.fontName, fontFolder),
+    if (isVorFontName(object.fontName)) {
+        // An empty text needs no font, so the file is not touched for it.
+        const VorFont* font = object.content.isEmpty() ? nullptr : vorFont(object.fontName);
+        return RenderVorText(font,
                              signtext::encode(signtext::CodePage::Windows1252, object.content),
                              back, text, margins, selectionFrame);
+    }
     return RenderWindowsText(object.fontName, object.fontSize, object.content, back, text,
                              selectionFrame);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace fonts {
 
 // Text shown by the graphics editor when a VOR font cannot be read while painting.
@@ -20,6 +22,10 @@ struct TextPicture {
     QImage image; // Format_RGB32
     bool fontRead = true;
 };
+
+// Text object colours are 0x00BBGGRR (red in the low byte); these turn them into QRgb and back.
+QRgb fromColorRef(std::uint32_t c);
+std::uint32_t toColorRef(QRgb c);
 
 // True when a text object's font name names a VOR font (it contains ".FNT").
 bool isVorFontName(const QString& fontName);
@@ -43,6 +49,11 @@ TextPicture RenderWindowsText(const QString& family, int pointSize, const QStrin
 // with the margins, else the system family of that name at its size. The object's colours
 // are 0x00BBGGRR; its content is drawn in Windows-1252 codes for VOR fonts.
 TextPicture renderTextObject(const anx::TextObject& object, const QString& fontFolder,
+                             const VorMargins& margins, bool selectionFrame);
+// The same with the VOR fonts supplied by the caller (a cache): vorFont(name) gives the font
+// of a ".FNT" name, nullptr when it cannot be read.
+TextPicture renderTextObject(const anx::TextObject& object,
+                             const std::function<const VorFont*(const QString&)>& vorFont,
                              const VorMargins& margins, bool selectionFrame);
 
 // Which editor asks: the message editor's fixed size list starts at "05", the graphics

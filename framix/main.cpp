@@ -1,0 +1,72 @@
+// Framix, the message editor: composes animated ANX messages frame by frame.
+#include "common/fonts/fontsettings.h"
+#include "common/fonts/textrender.h"
+#include "common/platform/paths.h"
+#include "common/settings/framixini.h"
+#include "framix/core/script.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// "framix --script FILE|-": Framix.INI is read, never written; no display is needed.
+int runHeadless(int argc, char** argv, const QString& file) {
+    // System fonts still render without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    QFile input;
+    if (file == QLatin1String("-")) {
+        if (!input.open(stdin, QIODevice::ReadOnly | QIODevice::Text)) {
+            err << "framix: cannot read the standard input" << Qt::endl;
+            return 2;
+        }
+    } else {
+        input.setFileName(file);
+        if (!input.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            err << "framix: " << file << ": " << input.errorString() << Qt::endl;
+            return 2;
+        }
+    }
+    const settings::FramixSettings ini = settings::FramixIni().load(settings::FramixUser::Framix);
+    framix::ScriptSettings s;
+    s.sign = QSize(ini.signWidth, ini.signHeight);
+    s.fontFolder = platform::programFolder();
+    s.margins = fonts::vorMargins(ini);
+    s.videoStretch = ini.aviStretch != 0;
+    platform::ensureWorkFolder();
+    s.workFolder = platform::workFolder();
+    const QStringList fontList = fonts::editorFontList(s.fontFolder, ini.windowsFont != 0);
+    const int first = fonts::initialFontIndex(fontList, ini.windowsFont != 0,
+                                              fonts::SizeListOwner::MessageEditor);
+    if (first >= 0)
+        s.defaultFont = fontList.at(first);
+    QTextStream in(&input);
+    return framix::runScript(in, s, out, err);
+}
+
+int usage() {
+    QTextStream(stderr) << "usage: framix [FILE.ANX]\n       framix --script FILE|-\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--script")) {
+            if (i + 1 >= argc)
+                return usage();
+            return runHeadless(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return usage();
+    }
+    return usage();
+}
