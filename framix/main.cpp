@@ -1,9 +1,15 @@
 // Framix, the message editor: composes animated ANX messages frame by frame.
 #include "common/fonts/fontsettings.h"
 #include "common/fonts/textrender.h"
+#include "common/platform/instance.h"
 #include "common/platform/paths.h"
 #include "common/settings/framixini.h"
+#include "common/toolswitch/toolswitch.h"
+#include "common/ui/toolsmenu.h"
 #include "framix/core/script.h"
+#include "framix/tfrmmain.h"
+
+#include <QApplication>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -68,5 +74,18 @@ int main(int argc, char** argv) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             return usage();
     }
-    return usage();
+    QApplication app(argc, argv);
+    // Announced under its title, so the Tools menus of the other programs find it.
+    platform::InstanceChannel channel;
+    toolswitch::announce(toolswitch::applicationTitle(toolswitch::Program::Framix), channel);
+    framix::FramixEnv env;
+    env.programFolder = platform::programFolder();
+    env.workFolder = platform::workFolder();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1)
+        env.openOnStart = args.at(1);
+    framix::TfrmMain form(env);
+    ui::bringToFrontOnActivation(channel, &form);
+    form.show();
+    return app.exec();
 }

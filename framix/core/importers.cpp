@@ -14,16 +14,6 @@ namespace {
 constexpr int kShortestDelay = 20; // shorter GIF delays are taken as 100 ms
 constexpr int kDefaultDelay = 100;
 
-QImage fromPicture32(const anx::Picture32& p) {
-    QImage image(p.width, p.height, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    for (int y = 0; y < p.height; ++y)
-        std::copy_n(p.argb.data() + std::size_t(y) * p.width, p.width,
-                    reinterpret_cast<QRgb*>(image.scanLine(y)));
-    return image;
-}
-
 } // namespace
 
 SourceKind sourceKind(const QString& path) {
@@ -63,7 +53,8 @@ QImage decodeStillPicture(const QByteArray& bytes, bool jpeg, QString* error) {
         anx::Picture32 picture;
         if (!anx::decodeJpeg(bytes, picture, error))
             return {};
-        return fromPicture32(picture);
+        // As the JPEG-to-bitmap conversion gives it: colour, or grey levels.
+        return anx::pictureImage(picture).convertToFormat(QImage::Format_RGB32);
     }
     QImage image;
     QBuffer buffer;

@@ -1,0 +1,142 @@
+#include "framix/core/panel.h"
+
+#include <QPainter>
+
+namespace framix {
+
+namespace {
+
+constexpr int kLargestBlankSide = 4096;
+
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+} // namespace
+
+QRect pictureRect(const Editor& editor) {
+    const EditorFrame* f = editor.currentFrame();
+    if (!f || f->isTravel())
+        return {};
+    return QRect(f->record.x, f->record.y, f->record.w, f->record.h);
+}
+
+void renderPanelInto(QImage& panel, const Editor& editor, TextRenderer& renderer, int selected) {
+    panel.fill(Qt::black);
+    const EditorFrame* f = editor.currentFrame();
+    if (!f)
+        return;
+    QPainter p(&panel);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const int own = editor.current() + 1;
+    if (f->background > 0 && f->background != own && f->background <= editor.count()) {
+        const EditorFrame& b = editor.frames().at(f->background - 1);
+        if (!b.raw.isNull())
+            p.drawImage(b.record.x, b.record.y, b.raw);
+    }
+    if (!f->isTravel() && !f->raw.isNull())
+        p.drawImage(f->record.x, f->record.y, f->raw);
+    for (int i = 0; i < f->texts.size(); ++i)
+        if (i != selected)
+            p.drawImage(f->texts[i].x, f->texts[i].y, renderer.render(f->texts[i]));
+    if (selected >= 0 && selected < f->texts.size())
+        p.drawImage(f->texts[selected].x, f->texts[selected].y,
+                    renderer.render(f->texts[selected], true));
+}
+
+QImage renderPanel(const Editor& editor, TextRenderer& renderer, int selected) {
+    QImage panel(editor.signSize(), QImage::Format_RGB32);
+    renderPanelInto(panel, editor, renderer, selected);
+    return panel;
+}
+
+int textAt(const Editor& editor, TextRenderer& renderer, QPoint signPos, int selected) {
+    const EditorFrame* f = editor.currentFrame();
+    if (!f)
+        return -1;
+    auto hit = [&](int i) {
+        const anx::TextObject& t = f->texts.at(i);
+        return QRect(QPoint(t.x, t.y), renderer.render(t).size()).contains(signPos);
+    };
+    if (selected >= 0 && selected < f->texts.size() && hit(selected))
+        return selected;
+    for (int i = int(f->texts.size()) - 1; i >= 0; --i)
+        if (hit(i))
+            return i;
+    return -1;
+}
+
+Enabling enabling(const Editor& editor, SourceKind source, bool pictureLoaded) {
+    Enabling e;
+    const EditorFrame* f = editor.currentFrame();
+    const bool picture = source == SourceKind::Bmp || source == SourceKind::Jpg;
+    e.insert = source == SourceKind::Anx || source == SourceKind::Avi ||
+               source == SourceKind::Gif || (picture && pictureLoaded);
+    e.replace = picture && pictureLoaded && f && !f->isTravel();
+    e.deleteFrame = f != nullptr;
+    e.previous = f && editor.current() > 0;
+    e.next = f && editor.current() < editor.count() - 1;
+    const bool travel = f && f->isTravel();
+    e.text = !travel;
+    e.deleteText = !travel;
+    e.deleteAllTexts = !travel;
+    e.functions = f && !travel;
+    e.travelLabel = travel;
+    return e;
+}
+
+QString notAnIntegerText(const QString& value) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(value);
+}
+
+std::optional<settings::FramixSettings> applySetup(const settings::FramixSettings& current,
+                                                   const SetupValues& v, QString* error) {
+    settings::FramixSettings s = current;
+    struct Field {
+        const QString* text;
+        int* target;
+    };
+    const Field fields[] = {{&v.width, &s.signWidth}, {&v.height, &s.signHeight},
+                            {&v.left, &s.tftL},       {&v.top, &s.tftT},
+                            {&v.right, &s.tftR},      {&v.bottom, &s.tftB}};
+    for (const Field& f : fields) {
+        const std::optional<int> n = wholeNumber(*f.text);
+        if (!n) {
+            if (error)
+                *error = notAnIntegerText(*f.text);
+            return std::nullopt;
+        }
+        *f.target = *n;
+    }
+    s.aviStretch = v.aviStretch;
+    s.windowsFont = v.windowsFonts ? 1 : 0;
+    s.dir1 = v.dir1;
+    s.dir2 = v.dir2;
+    s.dir3 = v.dir3;
+    return s;
+}
+
+std::optional<QSize> blankSize(const QString& width, const QString& height) {
+    const auto w = wholeNumber(width), h = wholeNumber(height);
+    if (!w || !h || *w < 1 || *h < 1 || *w > kLargestBlankSide || *h > kLargestBlankSide)
+        return std::nullopt;
+    return QSize(*w, *h);
+}
+
+bool videoOptionsValid(const QString& interval, const QString& rate, int* intervalMs,
+                       int* captureRate) {
+    const auto ms = wholeNumber(interval), n = wholeNumber(rate);
+    if (!ms || !n || *ms < 0 || *n < 1)
+        return false;
+    *intervalMs = *ms;
+    *captureRate = *n;
+    return true;
+}
+
+QString zoomText(int zoom) {
+    return QStringLiteral("%1%").arg(zoom * 100);
+}
+
+} // namespace framix

@@ -1,0 +1,68 @@
+#pragma once
+// What the main window shows and allows, decided without widgets: the sign panel's picture,
+// which text object lies under the mouse, the enabling of the commands, and the checks of the
+// Setup, Blank and AVI Options dialogs.
+#include "framix/core/editor.h"
+#include "framix/core/importers.h"
+
+#include "common/settings/framixini.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+
+namespace framix {
+
+// The sign panel at sign resolution: black, the background frame's picture at its place,
+// the frame's picture (not on a travel frame), then the text objects, the selected one last
+// with its white frame.
+QImage renderPanel(const Editor& editor, TextRenderer& renderer, int selected);
+// Same, drawn into an existing image of the sign's size (no allocation while dragging).
+void renderPanelInto(QImage& panel, const Editor& editor, TextRenderer& renderer, int selected);
+// The frame picture's rectangle on the sign (empty for a travel frame or none).
+QRect pictureRect(const Editor& editor);
+// The text object under the sign position, the selected one first; -1 for none.
+int textAt(const Editor& editor, TextRenderer& renderer, QPoint signPos, int selected);
+
+// Which commands are available.
+struct Enabling {
+    bool insert = false;
+    bool replace = false;
+    bool deleteFrame = false;
+    bool previous = false;
+    bool next = false;
+    bool text = true;
+    bool deleteText = true;
+    bool deleteAllTexts = true;
+    bool functions = false;
+    bool travelLabel = false;
+};
+// pictureLoaded: for a BMP or JPG source, whether its picture could be read.
+Enabling enabling(const Editor& editor, SourceKind source, bool pictureLoaded);
+
+// Setup: every value checked before any is taken. On a bad one, error holds
+// "'%s' is not a valid integer value" and nothing is returned.
+struct SetupValues {
+    QString width, height;
+    int aviStretch = 1;
+    bool windowsFonts = false;
+    QString dir1, dir2, dir3;
+    QString left, top, right, bottom;
+};
+std::optional<settings::FramixSettings> applySetup(const settings::FramixSettings& current,
+                                                   const SetupValues& values, QString* error);
+QString notAnIntegerText(const QString& value);
+
+// "Insert Blank Image": whole numbers 1..4096.
+std::optional<QSize> blankSize(const QString& width, const QString& height);
+// "AVI Options": capture rate a whole number >= 1, interval >= 0.
+bool videoOptionsValid(const QString& interval, const QString& rate, int* intervalMs,
+                       int* captureRate);
+
+inline constexpr int kMaxZoom = 8;
+// The zoom display: Z x 100 followed by "%".
+QString zoomText(int zoom);
+
+} // namespace framix
