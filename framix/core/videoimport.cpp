@@ -15,12 +15,6 @@ namespace framix {
 
 namespace {
 
-QString avText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(buffer);
-}
-
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
@@ -49,28 +43,28 @@ bool openVideo(const QString& path, OpenVideo& v, QString* error) {
     const QByteArray name = path.toLocal8Bit();
     int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
     if (rc < 0) {
-        *error = avText(rc);
+        *error = ffmpegErrorText(rc);
         return false;
     }
     v.format.reset(raw);
     if ((rc = avformat_find_stream_info(raw, nullptr)) < 0) {
-        *error = avText(rc);
+        *error = ffmpegErrorText(rc);
         return false;
     }
     const AVCodec* decoder = nullptr;
     v.stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (v.stream < 0 || !decoder) {
-        *error = avText(v.stream < 0 ? v.stream : AVERROR_DECODER_NOT_FOUND);
+        *error = ffmpegErrorText(v.stream < 0 ? v.stream : AVERROR_DECODER_NOT_FOUND);
         return false;
     }
     v.codec.reset(avcodec_alloc_context3(decoder));
     if (!v.codec) {
-        *error = avText(AVERROR(ENOMEM));
+        *error = ffmpegErrorText(AVERROR(ENOMEM));
         return false;
     }
     if ((rc = avcodec_parameters_to_context(v.codec.get(), raw->streams[v.stream]->codecpar)) < 0 ||
         (rc = avcodec_open2(v.codec.get(), decoder, nullptr)) < 0) {
-        *error = avText(rc);
+        *error = ffmpegErrorText(rc);
         return false;
     }
     return true;
@@ -88,6 +82,12 @@ int countPackets(const OpenVideo& v) {
 }
 
 } // namespace
+
+QString ffmpegErrorText(int code) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(buffer);
+}
 
 bool probeVideo(const QString& path, VideoInfo& info, QString* error) {
     OpenVideo v;
@@ -119,7 +119,7 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     std::unique_ptr<SwsContext, ScaleFreer> scaler;
     if (!packet || !frame) {
-        result.error = avText(AVERROR(ENOMEM));
+        result.error = ffmpegErrorText(AVERROR(ENOMEM));
         return result;
     }
     int index = 0;
@@ -131,7 +131,7 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
                 return true;
             if (rc < 0) {
-                result.error = avText(rc);
+                result.error = ffmpegErrorText(rc);
                 return false;
             }
             if (index++ % rate != 0)
@@ -145,7 +145,7 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
                                               nullptr, nullptr));
             QImage image(target, QImage::Format_RGB32);
             if (!scaler || image.isNull()) {
-                result.error = avText(AVERROR(ENOMEM));
+                result.error = ffmpegErrorText(AVERROR(ENOMEM));
                 return false;
             }
             uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
@@ -169,7 +169,7 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
             const int sent = avcodec_send_packet(v.codec.get(), packet.get());
             av_packet_unref(packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-                result.error = avText(sent);
+                result.error = ffmpegErrorText(sent);
                 return result;
             }
             if (!drain()) {
@@ -195,7 +195,7 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
         return result;
     }
     if (result.frames.isEmpty()) {
-        result.error = avText(AVERROR_INVALIDDATA);
+        result.error = ffmpegErrorText(AVERROR_INVALIDDATA);
         return result;
     }
     result.ok = true;

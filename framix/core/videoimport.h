@@ -30,6 +30,9 @@ struct VideoImport {
 VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stretch,
                             const std::function<bool(int, int)>& progress = {});
 
+// FFmpeg's text for one of its error codes.
+QString ffmpegErrorText(int code);
+
 // "Load AVI Failed. " followed by FFmpeg's text.
 QString videoFailedText(const QString& error);
 

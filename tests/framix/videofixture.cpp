@@ -1,5 +1,7 @@
 #include "videofixture.h"
 
+#include "framix/core/videoimport.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,12 +12,6 @@ extern "C" {
 namespace framixtest {
 
 namespace {
-
-QString avText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(buffer);
-}
 
 // Sends one frame (or the end) and writes every packet the encoder has ready.
 int encode(AVCodecContext* enc, AVFormatContext* fmt, AVStream* st, AVFrame* frame, AVPacket* pkt) {
@@ -90,7 +86,7 @@ bool writeTestVideo(const QString& path, int count, QSize size,
     if (ok)
         ok = (rc = encode(enc, fmt, st, nullptr, pkt)) >= 0 && (rc = av_write_trailer(fmt)) >= 0;
     if (!ok && error)
-        *error = avText(rc);
+        *error = framix::ffmpegErrorText(rc);
     if (fmt && fmt->pb)
         avio_closep(&fmt->pb);
     av_packet_free(&pkt);
