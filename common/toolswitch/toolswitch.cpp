@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace toolswitch {
 
 namespace {
@@ -113,8 +115,18 @@ SwitchTitle switchTitle(const QString& command, Family family) {
                       .arg(command);
         return t;
     }
-    const qsizetype dot =
-        family == Family::First ? command.indexOf(u'.') : command.lastIndexOf(u'.');
+    qsizetype dot = -1;
+    if (family == Family::First) {
+        dot = command.indexOf(u'.');
+    } else {
+        // Only a "." inside the file name ends the title: "~/.local/bin/pixlet" is its own
+        // title, and a leading "." of a hidden file's name is no extension either.
+        const qsizetype nameStart =
+            std::max(command.lastIndexOf(u'/'), command.lastIndexOf(u'\\')) + 1;
+        dot = command.lastIndexOf(u'.');
+        if (dot <= nameStart)
+            dot = -1;
+    }
     t.title = dot < 0 ? command : command.left(dot);
     return t;
 }

@@ -43,8 +43,9 @@ QString applicationTitle(Program program, const QString& executableName = QStrin
 QString titleFromExecutable(const QString& fileName);
 
 // The title switch_to_tool looks for. First family: the text before the first "."; second
-// family: before the last "." (a command without "." is its own title). The second family
-// works in a 256-byte buffer: a longer command is refused (ok false, error says why).
+// family: before the last "." of the file name (a command whose file name has no "." past its
+// first character is its own title). The second family works in a 256-byte buffer: a longer
+// command is refused (ok false, error says why).
 struct SwitchTitle {
     QString title;
     bool ok = true;

@@ -54,6 +54,12 @@ TEST(ToolSwitch, TitlesOfBothFamilies) {
         {"C:\\My.Apps\\Pixlet.exe", Family::Second, "C:\\My.Apps\\Pixlet"},
         {"Pixlet", Family::Second, "Pixlet"},
         {"archive.tar.exe", Family::Second, "archive.tar"},
+        // Only a "." of the file name counts in the second family.
+        {"~/.local/bin/pixlet", Family::Second, "~/.local/bin/pixlet"},
+        {"/opt/sign.suite/bin/Pixlet.exe", Family::Second, "/opt/sign.suite/bin/Pixlet"},
+        {"/home/op/.pixlet", Family::Second, "/home/op/.pixlet"},
+        {"C:\\My.Apps\\Pixlet", Family::Second, "C:\\My.Apps\\Pixlet"},
+        {"Pixlet.exe", Family::Second, "Pixlet"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(switchTitle(c.command, c.family).title, c.title) << c.command;
