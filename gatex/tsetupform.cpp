@@ -1,0 +1,147 @@
+#include "gatex/tsetupform.h"
+
+#include "common/platform/paths.h"
+#include "common/settings/framixini.h"
+#include "common/ui/prompter.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// The player's screen limits bound the sign matrix.
+constexpr int kMinWidth = 16, kMaxWidth = 512;
+constexpr int kMinHeight = 8, kMaxHeight = 256;
+
+} // namespace
+
+TSetupForm::TSetupForm(ui::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter) {
+    setWindowTitle(QStringLiteral("Setup"));
+    setObjectName(QStringLiteral("TSetupForm"));
+
+    auto* matrix = new QGroupBox(QStringLiteral(" Sign Matrix "), this);
+    seWidth = new QSpinBox(matrix);
+    seWidth->setRange(kMinWidth, kMaxWidth);
+    seHeight = new QSpinBox(matrix);
+    seHeight->setRange(kMinHeight, kMaxHeight);
+    auto* matrixRow = new QHBoxLayout(matrix);
+    auto* widthLabel = new QLabel(QStringLiteral("Width:"), matrix);
+    widthLabel->setBuddy(seWidth);
+    auto* heightLabel = new QLabel(QStringLiteral("Height:"), matrix);
+    heightLabel->setBuddy(seHeight);
+    matrixRow->addWidget(widthLabel);
+    matrixRow->addWidget(seWidth);
+    matrixRow->addSpacing(16);
+    matrixRow->addWidget(heightLabel);
+    matrixRow->addWidget(seHeight);
+    matrixRow->addStretch();
+
+    auto* editor = new QGroupBox(QStringLiteral(" Graphics Editor Setup "), this);
+    edProgramLocation = new QLineEdit(editor);
+    edProgramLocation->setMinimumWidth(260);
+    btBrowse = new QPushButton(QStringLiteral("Browse"), editor);
+    btBrowse->setAutoDefault(false);
+    auto* editorGrid = new QGridLayout(editor);
+    auto* locationLabel = new QLabel(QStringLiteral("Program Location:"), editor);
+    locationLabel->setBuddy(edProgramLocation);
+    editorGrid->addWidget(locationLabel, 0, 0, 1, 2);
+    editorGrid->addWidget(edProgramLocation, 1, 0);
+    editorGrid->addWidget(btBrowse, 1, 1);
+
+    auto* selection = new QGroupBox(QStringLiteral(" Program Selection Setup "), this);
+    cbGraphics = new QCheckBox(QStringLiteral("Graphics Editor"), selection);
+    cbAnx = new QCheckBox(QStringLiteral("Message Editor"), selection);
+    cbMultiLine = new QCheckBox(QStringLiteral("Multi-line Editor"), selection);
+    cbScore = new QCheckBox(QStringLiteral("Score Editor"), selection);
+    cbSeqSch = new QCheckBox(QStringLiteral("Sequence/Scheduler"), selection);
+    cbMendo = new QCheckBox(QStringLiteral("Sign Maintenance"), selection);
+    auto* boxes = new QGridLayout(selection);
+    QCheckBox* const order[] = {cbGraphics, cbAnx, cbMultiLine, cbScore, cbSeqSch, cbMendo};
+    for (int i = 0; i < 6; ++i)
+        boxes->addWidget(order[i], i % 3, i / 3);
+
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(matrix);
+    layout->addWidget(editor);
+    layout->addWidget(selection);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btBrowse, &QPushButton::clicked, this, &TSetupForm::btBrowseClick);
+    connect(btOK, &QPushButton::clicked, this, &TSetupForm::btOKClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSetupForm::loadSignSize() {
+    const settings::FramixSettings s = settings::FramixIni().load(settings::FramixUser::Gatex);
+    seWidth->setValue(s.signWidth);
+    seHeight->setValue(s.signHeight);
+}
+
+void TSetupForm::setFlags(const settings::MainMenuFlags& f) {
+    cbGraphics->setChecked(f.graphics);
+    cbAnx->setChecked(f.anx);
+    cbMultiLine->setChecked(f.multiLine);
+    cbScore->setChecked(f.score);
+    cbSeqSch->setChecked(f.seqSch);
+    cbMendo->setChecked(f.mendo);
+}
+
+settings::MainMenuFlags TSetupForm::flags() const {
+    settings::MainMenuFlags f;
+    f.graphics = cbGraphics->isChecked();
+    f.anx = cbAnx->isChecked();
+    f.multiLine = cbMultiLine->isChecked();
+    f.score = cbScore->isChecked();
+    f.seqSch = cbSeqSch->isChecked();
+    f.mendo = cbMendo->isChecked();
+    return f;
+}
+
+QString TSetupForm::programLocation() const {
+    return edProgramLocation->text();
+}
+
+void TSetupForm::btBrowseClick() {
+    // Start where the current program lies when the box names one with its folder.
+    const QFileInfo current(edProgramLocation->text());
+    const QString folder = current.isAbsolute() && current.absoluteDir().exists()
+                               ? current.absolutePath()
+                               : platform::programFolder();
+    const QString chosen = m_prompter.openProgramFile(this, QStringLiteral("Open"), folder,
+                                                      QStringLiteral("EXE files (*.exe)|*.exe"));
+    if (!chosen.isEmpty())
+        edProgramLocation->setText(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TSetupForm::btOKClick() {
+    settings::FramixIni ini;
+    if (ini.saveSignSize(seWidth->value(), seHeight->value()) != settings::WriteStatus::Ok) {
+        m_prompter.message(
+            this, QStringLiteral("Warning..."),
+            QStringLiteral("The sign matrix could not be saved:\n%1").arg(ini.lastError()),
+            ui::Icon::Warning, ui::Button::Ok, ui::Button::Ok);
+        return;
+    }
+    accept();
+}

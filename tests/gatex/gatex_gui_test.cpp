@@ -1,0 +1,242 @@
+#include "common/settings/framixini.h"
+#include "common/settings/inifile.h"
+#include "common/settings/transini.h"
+#include "common/ui/prompter.h"
+#include "gatex/tmainform.h"
+#include "gatex/tsetupform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::ScriptedPrompter;
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "gatex_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_TRUE(m_tmp.isValid());
+        for (const char* d : {"win", "prog", "work"})
+            QDir(m_tmp.path()).mkpath(QString::fromLatin1(d));
+        qputenv("SIGNSUITE_WINDIR", path("win").toUtf8());
+        qputenv("SIGNSUITE_PROGDIR", path("prog").toUtf8());
+        qputenv("SIGNSUITE_WORKDIR", path("work").toUtf8());
+    }
+    void TearDown() override {
+        m_form.reset();
+        qunsetenv("SIGNSUITE_WINDIR");
+        qunsetenv("SIGNSUITE_PROGDIR");
+        qunsetenv("SIGNSUITE_WORKDIR");
+    }
+
+    QString path(const QString& rel) const { return QDir(m_tmp.path()).filePath(rel); }
+    QStringList settingsFiles() const {
+        return QDir(path("win")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    }
+
+    TMainForm& createForm() {
+        GatexEnv env;
+        env.prompter = &m_prompter;
+        env.programFolder = path("prog");
+        m_form = std::make_unique<TMainForm>(env);
+        m_form->show();
+        return *m_form;
+    }
+
+    // Which buttons show, and the tops of those that do (-1 for hidden ones).
+    std::vector<int> buttonTops() const {
+        std::vector<int> out;
+        for (QPushButton* b : m_form->programButtons())
+            out.push_back(b->isVisibleTo(m_form.get()) ? b->y() : -1);
+        return out;
+    }
+
+    QTemporaryDir m_tmp;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(LauncherTest, FirstStartShowsTheDefaultsAndWritesNothing) {
+    TMainForm& f = createForm();
+    EXPECT_EQ(f.windowTitle(), "Sign Suite");
+    EXPECT_EQ(buttonTops(), (std::vector<int>{19, 71, -1, -1, 123, -1, 175}));
+    EXPECT_EQ(f.programButtons()[6]->text(), "Sign Communication");
+    EXPECT_EQ(f.setupForm()->programLocation(), "Pixlet.exe");
+    EXPECT_EQ(f.lbVersion->text(), "Version 4.3");
+    const QList<QAction*> tools = f.toolActions();
+    ASSERT_EQ(tools.size(), 7);
+    for (QAction* a : tools)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_EQ(f.Setup->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_TRUE(settingsFiles().isEmpty());
+
+    f.AboutClick();
+    EXPECT_EQ(m_prompter.last().caption, "About Sign Suite");
+    EXPECT_EQ(m_prompter.last().text, "Sign Suite\nVersion 4.3");
+    EXPECT_TRUE(settingsFiles().isEmpty());
+}
+
+TEST_F(LauncherTest, StoredSelectionDecidesTheButtonsAndTheHeight) {
+    createForm();
+    const int defaultHeight = m_form->height();
+    m_form.reset();
+
+    settings::TransIni ini(path("win/TRANS.INI"));
+    settings::MainMenuFlags none{false, false, false, false, false, false};
+    ASSERT_EQ(ini.setMainMenuFlags(none), settings::WriteStatus::Ok);
+    createForm();
+    EXPECT_EQ(buttonTops(), (std::vector<int>{-1, -1, -1, -1, -1, -1, 19}));
+    EXPECT_EQ(m_form->height(), defaultHeight - 3 * 52);
+    m_form.reset();
+
+    ASSERT_EQ(ini.setMainMenuFlags({true, true, true, true, true, true}),
+              settings::WriteStatus::Ok);
+    ASSERT_EQ(ini.setGraphicsEditorPath("/opt/paint/bin/painter"), settings::WriteStatus::Ok);
+    createForm();
+    EXPECT_EQ(buttonTops(), (std::vector<int>{19, 71, 123, 175, 227, 279, 331}));
+    EXPECT_EQ(m_form->height(), defaultHeight + 3 * 52);
+    EXPECT_EQ(m_form->setupForm()->programLocation(), "/opt/paint/bin/painter");
+}
+
+TEST_F(LauncherTest, SetupOkWritesBothFilesThenRearranges) {
+    TMainForm& f = createForm();
+    int proposedWidth = 0, proposedHeight = 0;
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        auto& s = static_cast<TSetupForm&>(d);
+        proposedWidth = s.seWidth->value();
+        proposedHeight = s.seHeight->value();
+        s.cbMultiLine->setChecked(true);
+        s.cbGraphics->setChecked(false);
+        s.btOK->click();
+    });
+    f.SetupClick();
+    EXPECT_EQ(m_prompter.last().dialogClass, "TSetupForm");
+    EXPECT_EQ(proposedWidth, 128);
+    EXPECT_EQ(proposedHeight, 48);
+
+    settings::IniFile framix(path("win/Framix.INI"));
+    EXPECT_EQ(framix.readString("System", "Sign Width", ""), "128");
+    EXPECT_EQ(framix.readString("System", "Sign Height", ""), "48");
+    settings::IniFile trans(path("win/TRANS.INI"));
+    const std::pair<const char*, const char*> keys[] = {{"Graphics", "0"},
+                                                        {"ANX", "1"},
+                                                        {"SEQ_SCH", "1"},
+                                                        {"Multi-Line", "1"},
+                                                        {"Score", "0"},
+                                                        {"Mendo", "0"},
+                                                        {"Program Path", "Pixlet.exe"}};
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(trans.readString("Main Menu", key, "?"), value) << key;
+    EXPECT_EQ(buttonTops(), (std::vector<int>{-1, 19, 71, -1, 123, -1, 175}));
+}
+
+TEST_F(LauncherTest, SignSizeIsReadAtEachOpening) {
+    settings::FramixIni framix(path("win/Framix.INI"));
+    ASSERT_EQ(framix.saveSignSize(200, 64), settings::WriteStatus::Ok);
+    TMainForm& f = createForm();
+    std::vector<std::pair<int, int>> proposed;
+    const auto look = [&](QDialog& d) {
+        auto& s = static_cast<TSetupForm&>(d);
+        proposed.emplace_back(s.seWidth->value(), s.seHeight->value());
+        s.seWidth->setValue(300); // left behind by Cancel
+    };
+    m_prompter.answerDialog(QDialog::Rejected, look);
+    f.SetupClick();
+    ASSERT_EQ(framix.saveSignSize(96, 16), settings::WriteStatus::Ok);
+    m_prompter.answerDialog(QDialog::Rejected, look);
+    f.SetupClick();
+    EXPECT_EQ(proposed, (std::vector<std::pair<int, int>>{{200, 64}, {96, 16}}));
+}
+
+TEST_F(LauncherTest, CancelWritesNothingAndTheBoxesKeepTheirText) {
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Rejected, [](QDialog& d) {
+        auto& s = static_cast<TSetupForm&>(d);
+        s.cbScore->setChecked(true);
+        s.edProgramLocation->setText("/opt/paint/painter");
+        s.seHeight->setValue(32);
+    });
+    f.SetupClick();
+    EXPECT_TRUE(settingsFiles().isEmpty());
+    EXPECT_EQ(buttonTops(), (std::vector<int>{19, 71, -1, -1, 123, -1, 175}));
+    EXPECT_TRUE(f.setupForm()->cbScore->isChecked());
+    EXPECT_EQ(f.setupForm()->programLocation(), "/opt/paint/painter");
+}
+
+TEST_F(LauncherTest, BrowseOffersProgramsAndTakesTheFullPath) {
+    TMainForm& f = createForm();
+    TSetupForm& s = *f.setupForm();
+    m_prompter.answerFile(path("prog/painter"));
+    s.btBrowseClick();
+    EXPECT_EQ(m_prompter.last().kind, ScriptedPrompter::Kind::OpenFile);
+    EXPECT_EQ(m_prompter.last().filter, "EXE files (*.exe)|*.exe");
+    EXPECT_EQ(m_prompter.last().folder, path("prog"));
+    EXPECT_EQ(s.programLocation(), path("prog/painter"));
+    s.btBrowseClick(); // cancelled: the box keeps its text
+    EXPECT_EQ(s.programLocation(), path("prog/painter"));
+}
+
+TEST_F(LauncherTest, FunctionKeyStartsAProgramWhoseButtonIsHidden) {
+    // A stand-in Multi-line Editor in the program folder leaves a mark when it runs.
+    const QString mark = path("work/started");
+    const QString stub = path("prog/linex");
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(mark).toUtf8());
+    }
+    QFile::setPermissions(stub, QFile::permissions(stub) | QFileDevice::ExeOwner);
+
+    TMainForm& f = createForm();
+    ASSERT_FALSE(f.programButtons()[2]->isVisibleTo(&f));
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_F3);
+    EXPECT_TRUE(m_prompter.asked().isEmpty()) << m_prompter.last().text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mark); }, 10000));
+
+    // A missing program is reported in the second family's box.
+    QTest::keyClick(&f, Qt::Key_F4);
+    ASSERT_EQ(m_prompter.asked().size(), 1);
+    EXPECT_EQ(m_prompter.last().caption, "Warning...");
+    EXPECT_EQ(m_prompter.last().text, "The specified file was not found.");
+}
+
+TEST_F(LauncherTest, ButtonRunsTheCurrentProgramLocation) {
+    const QString mark = path("work/painted");
+    const QString stub = path("prog/my.tools/painter");
+    QDir().mkpath(path("prog/my.tools"));
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark).toUtf8());
+    }
+    QFile::setPermissions(stub, QFile::permissions(stub) | QFileDevice::ExeOwner);
+    TMainForm& f = createForm();
+    f.setupForm()->edProgramLocation->setText(stub);
+    f.programButtons()[0]->click();
+    EXPECT_TRUE(m_prompter.asked().isEmpty()) << m_prompter.last().text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mark); }, 10000));
+}
+
+} // namespace
