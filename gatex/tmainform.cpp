@@ -43,7 +43,7 @@ TMainForm::TMainForm(GatexEnv env, QWidget* parent) : QMainWindow(parent), m_env
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    m_setup = std::make_unique<TSetupForm>(*m_env.prompter, this);
+    m_setup = std::make_unique<TSetupForm>(m_env, this);
 
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     Setup = FileMenu->addAction(QStringLiteral("Setup"));

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -23,10 +24,27 @@ namespace {
 constexpr int kMinWidth = 16, kMaxWidth = 512;
 constexpr int kMinHeight = 8, kMaxHeight = 256;
 
+// The files here seldom end in ".exe": the dialog lists what may be run, under the text of
+// the filter "EXE files (*.exe)|*.exe".
+QString chooseProgramFile(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, QStringLiteral("Open"), folder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(QStringLiteral("EXE files (*)"));
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
-TSetupForm::TSetupForm(ui::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter) {
+TSetupForm::TSetupForm(const GatexEnv& env, QWidget* parent)
+    : QDialog(parent), m_prompter(*env.prompter), m_chooseProgram(env.chooseProgram),
+      m_programFolder(env.programFolder.isEmpty() ? platform::programFolder() : env.programFolder) {
+    if (!m_chooseProgram)
+        m_chooseProgram = chooseProgramFile;
     setWindowTitle(QStringLiteral("Setup"));
     setObjectName(QStringLiteral("TSetupForm"));
 
@@ -127,9 +145,8 @@ void TSetupForm::btBrowseClick() {
     const QFileInfo current(edProgramLocation->text());
     const QString folder = current.isAbsolute() && current.absoluteDir().exists()
                                ? current.absolutePath()
-                               : platform::programFolder();
-    const QString chosen = m_prompter.openProgramFile(this, QStringLiteral("Open"), folder,
-                                                      QStringLiteral("EXE files (*.exe)|*.exe"));
+                               : m_programFolder;
+    const QString chosen = m_chooseProgram(this, folder);
     if (!chosen.isEmpty())
         edProgramLocation->setText(QFileInfo(chosen).absoluteFilePath());
 }

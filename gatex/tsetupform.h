@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "common/settings/transini.h"
+#include "gatex/gatexenv.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -17,7 +18,8 @@ class Prompter;
 class TSetupForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSetupForm(ui::Prompter& prompter, QWidget* parent = nullptr);
+    // env.prompter must be set.
+    explicit TSetupForm(const GatexEnv& env, QWidget* parent = nullptr);
 
     // The sign matrix from Framix.INI (128 x 48 when it holds none), before each opening.
     void loadSignSize();
@@ -46,4 +48,6 @@ public:
 
 private:
     ui::Prompter& m_prompter;
+    std::function<QString(QWidget*, const QString&)> m_chooseProgram;
+    QString m_programFolder;
 };

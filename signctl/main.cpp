@@ -15,12 +15,15 @@ int main(int argc, char** argv) {
         out << "Usage: signctl [LINK OPTIONS] COMMAND ...\n\n"
             << signctl::linkUsage() << "\n"
             << signctl::formatUsage() << "\n"
-            << signctl::fontUsage();
+            << signctl::fontUsage() << "\n"
+            << signctl::foldersUsage();
         return args.isEmpty() ? 2 : 0;
     }
 
     // The family is chosen by the first word that is not a link option.
     const QString& first = args.first();
+    if (first == QLatin1String("--folders"))
+        return signctl::runFoldersCommand(args);
     if (first == QLatin1String("anx") || first == QLatin1String("seq") ||
         first == QLatin1String("sch"))
         return signctl::runFormatCommand(args);

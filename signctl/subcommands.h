@@ -5,12 +5,14 @@
 
 namespace signctl {
 
-int runLinkCommand(const QStringList& args);   // dir, send, get, ... (sign link)
-int runFormatCommand(const QStringList& args); // anx, seq, sch (document formats)
-int runFontCommand(const QStringList& args);   // font (sign fonts)
+int runLinkCommand(const QStringList& args);    // dir, send, get, ... (sign link)
+int runFormatCommand(const QStringList& args);  // anx, seq, sch (document formats)
+int runFontCommand(const QStringList& args);    // font (sign fonts)
+int runFoldersCommand(const QStringList& args); // --folders
 
 QString linkUsage();
 QString formatUsage();
 QString fontUsage();
+QString foldersUsage();
 
 } // namespace signctl

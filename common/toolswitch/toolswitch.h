@@ -42,10 +42,9 @@ QString applicationTitle(Program program, const QString& executableName = QStrin
 // every character after the first in lower case ("FRAMIX.EXE" gives "Framix").
 QString titleFromExecutable(const QString& fileName);
 
-// The title switch_to_tool looks for. First family: the text before the first "."; second
-// family: before the last "." of the file name (a command whose file name has no "." past its
-// first character is its own title). The second family works in a 256-byte buffer: a longer
-// command is refused (ok false, error says why).
+// The title switch_to_tool looks for. First: the text before the first "."; second: before the
+// last "." of the file name (no "." there past its first character: the whole command). The
+// second family works in a 256-byte buffer: a longer command is refused (ok false, says why).
 struct SwitchTitle {
     QString title;
     bool ok = true;

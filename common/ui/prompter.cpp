@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -78,21 +77,6 @@ Button WidgetsPrompter::message(QWidget* parent, const QString& caption, const Q
 QString WidgetsPrompter::openFileName(QWidget* parent, const QString& caption,
                                       const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
-}
-
-QString WidgetsPrompter::openProgramFile(QWidget* parent, const QString& caption,
-                                         const QString& folder, const QString& filter) {
-    // Programs here seldom end in ".exe": list what may be run, under the filter's own text.
-    const QString text = filter.section(u'|', 0, 0).trimmed();
-    QFileDialog dialog(parent, caption, folder);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(text + QStringLiteral(" (*)"));
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
 }
 
 QStringList WidgetsPrompter::openFileNames(QWidget* parent, const QString& caption,

@@ -44,12 +44,6 @@ public:
     // Open dialog for one existing file; empty when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
-    // Open dialog for a program to start: under the filter's text it lists the files that
-    // may be run, with or without ".exe". Empty when cancelled. By default an open dialog.
-    virtual QString openProgramFile(QWidget* parent, const QString& caption, const QString& folder,
-                                    const QString& filter) {
-        return openFileName(parent, caption, folder, filter);
-    }
     // Open dialog for several files; empty when cancelled.
     virtual QStringList openFileNames(QWidget* parent, const QString& caption,
                                       const QString& folder, const QString& filter) = 0;
@@ -82,8 +76,6 @@ public:
                    Buttons buttons, Button defaultButton = Button::None) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
-    QString openProgramFile(QWidget* parent, const QString& caption, const QString& folder,
-                            const QString& filter) override;
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,

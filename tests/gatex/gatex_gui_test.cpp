@@ -58,6 +58,10 @@ protected:
         GatexEnv env;
         env.prompter = &m_prompter;
         env.programFolder = path("prog");
+        env.chooseProgram = [this](QWidget*, const QString& folder) {
+            m_browsedFrom << folder;
+            return m_browseAnswers.isEmpty() ? QString() : m_browseAnswers.takeFirst();
+        };
         m_form = std::make_unique<TMainForm>(env);
         m_form->show();
         return *m_form;
@@ -73,6 +77,8 @@ protected:
 
     QTemporaryDir m_tmp;
     ScriptedPrompter m_prompter;
+    QStringList m_browseAnswers; // what the Browse dialog answers, in turn
+    QStringList m_browsedFrom;   // the folders it opened on
     std::unique_ptr<TMainForm> m_form;
 };
 
@@ -183,17 +189,17 @@ TEST_F(LauncherTest, CancelWritesNothingAndTheBoxesKeepTheirText) {
     EXPECT_EQ(f.setupForm()->programLocation(), "/opt/paint/painter");
 }
 
-TEST_F(LauncherTest, BrowseOffersProgramsAndTakesTheFullPath) {
+TEST_F(LauncherTest, BrowseTakesTheFullPath) {
     TMainForm& f = createForm();
     TSetupForm& s = *f.setupForm();
-    m_prompter.answerFile(path("prog/painter"));
+    QDir().mkpath(path("opt/my.tools"));
+    m_browseAnswers << path("opt/my.tools/painter") << QString();
     s.btBrowseClick();
-    EXPECT_EQ(m_prompter.last().kind, ScriptedPrompter::Kind::OpenFile);
-    EXPECT_EQ(m_prompter.last().filter, "EXE files (*.exe)|*.exe");
-    EXPECT_EQ(m_prompter.last().folder, path("prog"));
-    EXPECT_EQ(s.programLocation(), path("prog/painter"));
+    EXPECT_EQ(s.programLocation(), path("opt/my.tools/painter"));
     s.btBrowseClick(); // cancelled: the box keeps its text
-    EXPECT_EQ(s.programLocation(), path("prog/painter"));
+    EXPECT_EQ(s.programLocation(), path("opt/my.tools/painter"));
+    // A bare name opens on the program folder, a path on its own folder.
+    EXPECT_EQ(m_browsedFrom, QStringList({path("prog"), path("opt/my.tools")}));
 }
 
 TEST_F(LauncherTest, FunctionKeyStartsAProgramWhoseButtonIsHidden) {

@@ -1,0 +1,65 @@
+# The suite as a Linux user installs it: every built program, signsim, signctl, the fonts and
+# ColorDef.INI in one program folder (lib/signsuite), relative links in bin, desktop entries
+# and icons for the programs a user opens, the document types, and the README. Programs
+# that are not part of this build are left out, so the rules hold while the suite grows.
+
+# The suite's executables in install order; SIGNSUITE_INSTALLED_PROGRAMS lists those built.
+set(SIGNSUITE_PROGRAMS gatex trans mendo framix reelo linex tallo cuedeck pixlet signsim signctl)
+set(SIGNSUITE_PROGRAM_DIR lib/signsuite)
+# Installing builds nothing: scripts/package and scripts/run build only what they ship.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(_links ${CMAKE_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${_links})
+set(SIGNSUITE_INSTALLED_PROGRAMS "")
+foreach(_p IN LISTS SIGNSUITE_PROGRAMS)
+  if(NOT TARGET ${_p})
+    continue()
+  endif()
+  list(APPEND SIGNSUITE_INSTALLED_PROGRAMS ${_p})
+  install(TARGETS ${_p} RUNTIME DESTINATION ${SIGNSUITE_PROGRAM_DIR})
+  # bin/<program> -> ../lib/signsuite/<program>: the program folder stays the real one.
+  file(CREATE_LINK ../${SIGNSUITE_PROGRAM_DIR}/${_p} ${_links}/${_p} SYMBOLIC)
+  install(FILES ${_links}/${_p} DESTINATION bin)
+  set(_entry ${CMAKE_SOURCE_DIR}/desktop/applications/signsuite-${_p}.desktop)
+  if(EXISTS ${_entry})
+    install(FILES ${_entry} DESTINATION share/applications)
+    install(FILES ${CMAKE_SOURCE_DIR}/desktop/icons/signsuite-${_p}.svg
+            DESTINATION share/icons/hicolor/scalable/apps)
+  endif()
+endforeach()
+
+file(GLOB _fonts ${CMAKE_SOURCE_DIR}/fonts/*.PTN ${CMAKE_SOURCE_DIR}/fonts/*.FNT)
+install(FILES ${_fonts} DESTINATION ${SIGNSUITE_PROGRAM_DIR})
+if(TARGET pixlet)
+  install(FILES ${CMAKE_BINARY_DIR}/bin/ColorDef.INI DESTINATION ${SIGNSUITE_PROGRAM_DIR}
+          OPTIONAL)
+endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/mime/signsuite.xml DESTINATION share/mime/packages)
+file(GLOB _type_icons ${CMAKE_SOURCE_DIR}/desktop/icons/application-x-signsuite-*.svg)
+install(FILES ${_type_icons} DESTINATION share/icons/hicolor/scalable/mimetypes)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/signsuite)
+file(GLOB _font_licenses ${CMAKE_SOURCE_DIR}/fonts/licenses/*)
+install(FILES ${_font_licenses} DESTINATION share/doc/signsuite/fonts)
+
+# The Debian package (scripts/package): signsuite_VERSION_ARCH.deb in the build folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME signsuite)
+set(CPACK_PACKAGE_VERSION 4.3)
+set(CPACK_PACKAGE_VENDOR "Sign Suite developers")
+set(CPACK_PACKAGE_CONTACT "Sign Suite developers <signsuite@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepare content for LED message signs and send it to them")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Desktop programs with which an operator draws pictures, composes animated messages,\n"
+    "writes text pages and score boards, builds play lists and schedules, and sends them\n"
+    "to programmable LED message signs over a serial line, a modem or TCP/IP. Includes a\n"
+    "virtual sign (signsim) and a headless console (signctl).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+include(CPack)
