@@ -1,0 +1,204 @@
+#include "common/ui/prompter.h"
+#include "pixlet/tfrmcolors.h"
+#include "pixlet/tfrmmain.h"
+#include "pixlet/tfrmparam.h"
+#include "pixlet/widgets.h"
+#include "pixlettest.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pixlet;
+
+namespace {
+
+struct Window : ::testing::Test {
+    pixlettest::Folders folders;
+    ui::ScriptedPrompter prompter;
+    std::unique_ptr<TfrmMain> form;
+
+    void SetUp() override {
+        QFile::copy(qEnvironmentVariable("SIGNSUITE_BIN_DIR") + "/ColorDef.INI",
+                    folders.prog("ColorDef.INI"));
+        QApplication::clipboard()->clear();
+        form = std::make_unique<TfrmMain>(prompter, folders.prog(""));
+        form->show();
+    }
+    void TearDown() override {
+        if (form) {
+            prompter.answer(ui::Button::Ok);
+            form->close();
+        }
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(form->Img, Qt::LeftButton, {}, from);
+        QTest::mouseMove(form->Img, to);
+        QTest::mouseRelease(form->Img, Qt::LeftButton, {}, to);
+    }
+    QByteArray ini() { return pixlettest::readFile(folders.win("Framix.INI")); }
+};
+
+TEST_F(Window, StartsWithTheMarqueeAndWritesMissingSettings) {
+    EXPECT_EQ(form->windowTitle(), "Graphics Editor 4.3");
+    EXPECT_EQ(form->size(), QSize(750, 540));
+    EXPECT_EQ(form->editor().canvas().size(), QSize(625, 415));
+    EXPECT_EQ(form->editor().zoom().regionSize(), QSize(63, 42));
+    EXPECT_TRUE(form->toolButtons[4]->isChecked());
+    EXPECT_EQ(form->toolButtons[13]->toolTip(), "Customed Frame");
+    EXPECT_TRUE(ini().contains("Kind=2"));
+    EXPECT_TRUE(ini().contains("Color 16=255"));
+    EXPECT_TRUE(ini().contains("TFT R=1"));
+    for (QAction* a :
+         {form->actCut, form->actCopy, form->actPaste, form->actUndo, form->actRedo, form->actSave})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(form->actColorPallet->isEnabled());
+    EXPECT_EQ(form->palZoomStatus->text(), "Normal");
+}
+
+TEST_F(Window, EnablingFollowsTheMarqueeUndoFramesAndClipboard) {
+    drag({10, 10}, {20, 15});
+    form->checkCutCopy();
+    EXPECT_TRUE(form->actCut->isEnabled());
+    EXPECT_TRUE(form->actUndo->isEnabled());
+    EXPECT_TRUE(form->spdUNDO->isEnabled());
+    EXPECT_EQ(form->panels[2]->text(), "10,10  (10,5)");
+    form->actCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(8, 3));
+    EXPECT_TRUE(form->actPaste->isEnabled());
+
+    drag({10, 10}, {10, 30});
+    form->checkCutCopy();
+    EXPECT_FALSE(form->actCut->isEnabled());
+    EXPECT_FALSE(form->actCopy->isEnabled());
+
+    form->toolButtons[12]->click();
+    EXPECT_TRUE(form->actSave->isEnabled());
+    form->toolButtons[0]->click();
+    EXPECT_FALSE(form->actSave->isEnabled());
+
+    form->toolButtons[10]->click();
+    QTest::mouseClick(form->Img, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(form->palZoomStatus->text(), "Zoom");
+    EXPECT_EQ(form->panels[0]->text(), "Zoom: (269,179) - (332,221)");
+    EXPECT_FALSE(form->toolButtons[12]->isEnabled());
+    EXPECT_FALSE(form->toolButtons[13]->isEnabled());
+    EXPECT_TRUE(form->toolButtons[0]->isChecked());
+    EXPECT_TRUE(form->palZoomWin->isVisible());
+    form->toolItems[10]->trigger();
+    EXPECT_EQ(form->palZoomStatus->text(), "Normal");
+    EXPECT_TRUE(form->toolButtons[12]->isEnabled());
+    EXPECT_FALSE(form->palZoomWin->isVisible());
+}
+
+TEST_F(Window, QuitAsksAndWritesTheCanvasOnOk) {
+    form->toolButtons[5]->click();
+    QTest::mouseClick(form->Img, Qt::LeftButton, {}, QPoint(7, 8));
+    prompter.answer(ui::Button::Cancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(prompter.last().text, "Are you sure you want to quit?");
+    EXPECT_FALSE(QFile::exists(folders.work("SysCanvas.BMP")));
+    prompter.answer(ui::Button::Ok);
+    EXPECT_TRUE(form->close());
+    const QImage stored(folders.work("SysCanvas.BMP"));
+    ASSERT_EQ(stored.size(), QSize(625, 415));
+    EXPECT_EQ(stored.pixel(7, 8), qRgb(224, 224, 192));
+    form.reset();
+    // The next start shows the stored canvas.
+    TfrmMain next(prompter, folders.prog(""));
+    EXPECT_EQ(next.editor().canvas().pixel(7, 8), qRgb(224, 224, 192));
+    prompter.answer(ui::Button::Ok);
+    next.close();
+}
+
+TEST_F(Window, SetupRefusesTextAndAppliesAKindChange) {
+    const QByteArray before = ini();
+    prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        auto& setup = dynamic_cast<TfrmParam&>(d);
+        EXPECT_EQ(setup.edtSignW->text(), "100");
+        setup.edtSignH->setText("4x");
+        setup.cboColorKind->setCurrentIndex(0);
+    });
+    form->actSetup->trigger();
+    EXPECT_EQ(prompter.last().text, "'4x' is not a valid integer value");
+    EXPECT_EQ(ini(), before);
+    EXPECT_TRUE(form->actColorPallet->isEnabled());
+
+    prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        auto& setup = dynamic_cast<TfrmParam&>(d);
+        setup.edtSignW->setText("128");
+        setup.edtSignH->setText("32");
+        setup.cboColorKind->setCurrentIndex(0);
+    });
+    form->actSetup->trigger();
+    EXPECT_TRUE(ini().contains("Sign Width=128"));
+    EXPECT_TRUE(ini().contains("Kind=0"));
+    EXPECT_FALSE(form->actColorPallet->isEnabled());
+    EXPECT_TRUE(form->swatches[7]->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->swatches[8]->isVisibleTo(form.get()));
+    EXPECT_EQ(form->editor().foreground(), qRgb(224, 0, 0));
+}
+
+TEST_F(Window, PaletteDialogSavesSlotsAndSetsColours) {
+    prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        auto& colors = dynamic_cast<TfrmColors&>(d);
+        EXPECT_EQ(colors.supported.size(), 256);
+        EXPECT_FALSE(colors.btSave->isEnabled());
+        colors.btDefault->click();
+        EXPECT_TRUE(colors.btSave->isEnabled());
+        emit colors.supported[0x6D]->pressed(Qt::LeftButton);
+        emit colors.palSlots[2]->pressed(Qt::LeftButton);
+        colors.btSave->click();
+        EXPECT_FALSE(colors.btSave->isEnabled());
+        colors.btForeground->click();
+    });
+    prompter.answer(ui::Button::Yes); // "Default", asked from inside the dialog
+    form->actColorPallet->trigger();
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().first(), "Sure to use the default color pallet of system?");
+    EXPECT_TRUE(ini().contains("Color 3=109"));
+    EXPECT_TRUE(ini().contains("Color 2=128"));
+    EXPECT_EQ(form->editor().foreground(), qRgb(96, 96, 64));
+    EXPECT_EQ(form->swatches[2]->colour(), QColor(96, 96, 64));
+}
+
+TEST_F(Window, TypingWithTheTextToolAndOpeningFiles) {
+    ASSERT_TRUE(pixlettest::writeFile(folders.prog("SMALL.FNT"), pixlettest::smallVor()));
+    form->cboFonts->clear();
+    form->cboFonts->addItem("SMALL.FNT");
+    form->cboFonts->setCurrentIndex(0);
+    emit form->cboFonts->activated(0);
+    EXPECT_EQ(form->cboFontSizes->count(), 0);
+    form->toolButtons[9]->click();
+    QTest::mouseClick(form->Img, Qt::LeftButton, {}, QPoint(15, 15));
+    QTest::keyClicks(form->Img, "AA");
+    QTest::keyClick(form->Img, Qt::Key_Backspace);
+    QTest::mouseClick(form->Img, Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_EQ(form->editor().canvas().pixel(10, 10), qRgb(224, 224, 192));
+    EXPECT_EQ(form->editor().canvas().pixel(16, 10), qRgb(0, 0, 0));
+
+    // A file that is not a bitmap: the reader's text, the canvas unchanged.
+    const QImage before = form->editor().canvas();
+    ASSERT_TRUE(pixlettest::writeFile(folders.path("bad.bmp"), "nothing"));
+    prompter.answerFile(folders.path("bad.bmp"));
+    form->actLoadCanvas->trigger();
+    EXPECT_TRUE(prompter.last().text.contains("bad.bmp"));
+    EXPECT_EQ(form->editor().canvas(), before);
+
+    QFile::copy(qEnvironmentVariable("SIGNSUITE_SOURCE_DIR") + "/tests/anx/data/grey.jpg",
+                folders.path("grey.JPG"));
+    form->openFile(folders.path("grey.JPG"));
+    EXPECT_TRUE(form->editor().pastePending());
+    EXPECT_EQ(form->editor().pasteBox(), QRect(0, 0, 4, 4));
+    EXPECT_EQ(pixlettest::readFile(folders.path("grey.BMP"))[28], char(8));
+}
+
+} // namespace
