@@ -175,13 +175,18 @@ QStringList timelineReport(const ScheduleTimeline& timeline, const QDate& from, 
             lines << line;
         }
     }
+    return lines + timelineNotes(timeline);
+}
+
+QStringList timelineNotes(const ScheduleTimeline& timeline) {
+    QStringList notes;
     for (int r = 0; r < timeline.rowCount(); ++r) {
         if (timeline.rowPlay(r) == RowPlay::EndBeforeBegin)
-            lines << QStringLiteral("row %1: end before begin").arg(r + 1);
+            notes << QStringLiteral("row %1: end before begin").arg(r + 1);
         else if (timeline.rowPlay(r) == RowPlay::Never)
-            lines << QStringLiteral("row %1: never plays").arg(r + 1);
+            notes << QStringLiteral("row %1: never plays").arg(r + 1);
     }
-    return lines;
+    return notes;
 }
 
 } // namespace playlist

@@ -61,6 +61,9 @@ private:
 // "HH:MM" of a minute of the day; 1440 gives "24:00".
 QString minuteText(int minute);
 
+// "row N: end before begin" or "row N: never plays" for each row that plays nowhere.
+QStringList timelineNotes(const ScheduleTimeline& timeline);
+
 // The printed timeline: per day one line a stretch ("2002-12-24 08:00-17:30 row 1",
 // "... gap", "... overlap rows 1,3"; rows from 1), then in row order "row N: end before
 // begin" or "row N: never plays".

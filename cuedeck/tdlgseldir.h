@@ -1,0 +1,23 @@
+#pragma once
+// "Select Directory": a folder tree and a drive box; OK takes the highlighted folder.
+#include <QDialog>
+
+class QComboBox;
+class QFileSystemModel;
+class QTreeView;
+
+class TdlgSelDir : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgSelDir(QWidget* parent = nullptr);
+    // Opens the tree on folder.
+    void setFolder(const QString& folder);
+    // The highlighted folder (absolute).
+    QString folder() const;
+
+    QTreeView* tvDirectory;
+    QComboBox* cboDrive;
+
+private:
+    QFileSystemModel* m_model;
+};

@@ -1,0 +1,141 @@
+#include "cuedeck/teditorbase.h"
+
+#include "common/playlist/playlist.h"
+#include "common/ui/localfilepane.h"
+#include "common/ui/prompter.h"
+#include "cuedeck/core/cuedeckrules.h"
+#include "cuedeck/tdlgseldir.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TEditorBase::TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent)
+    : QDialog(parent), m_env(env), m_schedule(schedule) {
+    ui::LocalPaneOptions options;
+    options.title = QString();
+    options.filter =
+        QLatin1String(schedule ? cuedeck::kSchSourceFilter : cuedeck::kSeqSourceFilter);
+    options.popupMenu = false;
+    options.refreshButton = false;
+    options.multiSelect = false;
+    lstSource = new ui::LocalFilePane(*env.prompter, options);
+    // The editors choose folders through "Directory" only.
+    lstSource->DriveComboBox->hide();
+    lstSource->DirectoryListBox->hide();
+    lblSource = new QLabel(QStringLiteral("Sour&ce Files:"));
+    lblSource->setBuddy(lstSource->FileListBox);
+    btnDirectory = new QPushButton(QStringLiteral("Directory"));
+    lblDirectory = new QLabel;
+    lblDirectory->setWordWrap(true);
+    spdSave = new QPushButton(QStringLiteral("&Save"));
+    spdSaveAs = new QPushButton(QStringLiteral("Save &As"));
+    spdClose = new QPushButton(QStringLiteral("C&lose"));
+    for (QPushButton* b : {btnDirectory, spdSave, spdSaveAs, spdClose})
+        b->setAutoDefault(false);
+
+    m_sourceSide = new QWidget;
+    m_sourceSide->setMaximumWidth(200);
+    auto* left = new QVBoxLayout(m_sourceSide);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(lblSource);
+    left->addWidget(lstSource, 1);
+    left->addWidget(btnDirectory, 0, Qt::AlignLeft);
+    left->addWidget(lblDirectory);
+
+    connect(lstSource, &ui::LocalFilePane::selectionChanged, this, [this] { updateButtons(); });
+    connect(lstSource, &ui::LocalFilePane::selectionReset, this, [this] { updateButtons(); });
+    connect(lstSource, &ui::LocalFilePane::fileActivated, this, [this] { insertChosen(); });
+    connect(lstSource, &ui::LocalFilePane::folderChanged, this,
+            [this](const QString& folder) { lblDirectory->setText(folder.toLower()); });
+    connect(btnDirectory, &QPushButton::clicked, this, &TEditorBase::btnDirectoryClick);
+    connect(spdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(spdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TEditorBase::setFileName(const QString& name) {
+    m_fileName = name.toLower();
+    refreshCaption();
+}
+
+QString TEditorBase::sourceFolder() const {
+    return lstSource->folder();
+}
+
+void TEditorBase::setSourceFolder(const QString& folder) {
+    lstSource->setFolder(folder);
+    lblDirectory->setText(lstSource->folder().toLower());
+    updateButtons();
+}
+
+void TEditorBase::prepareToShow(const QString& lastFolder) {
+    move(x(), 0);
+    lstSource->chooseFilter(0);
+    if (!lastFolder.isEmpty())
+        setSourceFolder(lastFolder);
+    lstSource->refreshFiles();
+    lstSource->FileListBox->setFocus();
+    updateButtons();
+}
+
+void TEditorBase::refreshCaption() {
+    setWindowTitle(cuedeck::editorCaption(m_schedule, m_fileName, modified()));
+}
+
+void TEditorBase::reject() {
+    if (modified()) {
+        const ui::Button answer = prompter().message(
+            this, QStringLiteral("Information"), QLatin1String(cuedeck::kChangedQuestion),
+            ui::Icon::Information, ui::Button::Yes | ui::Button::No | ui::Button::Cancel,
+            ui::Button::Yes);
+        if (answer == ui::Button::Cancel)
+            return;
+        if (answer == ui::Button::Yes && !save())
+            return;
+    }
+    QDialog::reject();
+}
+
+void TEditorBase::btnDirectoryClick() {
+    TdlgSelDir dialog(this);
+    dialog.setFolder(sourceFolder());
+    if (prompter().exec(dialog) == QDialog::Accepted && !dialog.folder().isEmpty())
+        setSourceFolder(dialog.folder());
+}
+
+bool TEditorBase::sourceSelected() const {
+    return !lstSource->selectedFiles().isEmpty();
+}
+
+QString TEditorBase::chosenEntry() {
+    const QStringList names = lstSource->selectedFiles();
+    if (names.isEmpty())
+        return QString();
+    QDir::setCurrent(sourceFolder());
+    return cuedeck::entryName(sourceFolder(), names.first());
+}
+
+bool TEditorBase::writeFile(const QStringList& lines) {
+    QString error;
+    if (!playlist::writeLines(cuedeck::realPath(m_fileName), lines, &error)) {
+        warn(error);
+        return false;
+    }
+    return true;
+}
+
+QString TEditorBase::askSaveName(const QString& caption, const QString& filter,
+                                 const QString& suffix) {
+    const QString real = cuedeck::realPath(m_fileName);
+    const QString chosen =
+        prompter().saveFileName(this, caption, real, ui::dialogFilter(filter), suffix);
+    return chosen.isEmpty() ? QString() : cuedeck::keptFileName(chosen);
+}
+
+void TEditorBase::warn(const QString& text) {
+    prompter().warning(this, QStringLiteral("Warning"), text);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// What the sequence and schedule editors share: the source list with its filter box,
+// "Directory" and the folder label on the left, the current file name and its caption,
+// writing the file, the save dialog and the question when an edited file is closed.
+#include "cuedeck/cuedeckenv.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+namespace ui {
+class LocalFilePane;
+class Prompter;
+} // namespace ui
+
+class TEditorBase : public QDialog {
+    Q_OBJECT
+public:
+    TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent);
+
+    // The current file: a full path in lower case.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& name);
+    // The folder of the source list (absolute, ends in "/").
+    QString sourceFolder() const;
+    void setSourceFolder(const QString& folder);
+    // Each time the editor opens: the top edge of the screen, the first filter, the last
+    // source folder of its kind (when there is one), the source list re-read and focused.
+    void prepareToShow(const QString& lastFolder);
+
+    virtual bool modified() const = 0;
+    // "&Save"; true when the file was written.
+    virtual bool save() = 0;
+    void refreshCaption();
+    // Closing: asks whether to save an edited file; Cancel, or a save that fails, keeps
+    // the editor open.
+    void reject() override;
+
+    QLabel* lblSource;
+    ui::LocalFilePane* lstSource;
+    QPushButton* btnDirectory;
+    QLabel* lblDirectory;
+    QPushButton* spdSave;
+    QPushButton* spdSaveAs;
+    QPushButton* spdClose;
+
+    // "Directory": the "Select Directory" dialog on the source folder.
+    void btnDirectoryClick();
+
+protected:
+    ui::Prompter& prompter() const { return *m_env.prompter; }
+    bool sourceSelected() const;
+    // The selected source file as an entry; the source folder becomes the current folder.
+    QString chosenEntry();
+    // The left-hand side, built once by the constructor.
+    QWidget* sourceSide() const { return m_sourceSide; }
+    // Writes lines to the current file, found without regard to case; a failure is told.
+    bool writeFile(const QStringList& lines);
+    // The save dialog with the name part of the current file proposed; empty on Cancel,
+    // else the chosen name as the editor keeps it.
+    QString askSaveName(const QString& caption, const QString& filter, const QString& suffix);
+    // A warning box ("Warning", OK).
+    void warn(const QString& text);
+    // Runs after every change of the source selection, entries or current row.
+    virtual void updateButtons() = 0;
+    // A double click in the source list.
+    virtual void insertChosen() = 0;
+
+    const CuedeckEnv& m_env;
+
+private:
+    bool m_schedule;
+    QString m_fileName;
+    QWidget* m_sourceSide;
+};

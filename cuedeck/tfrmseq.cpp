@@ -1,0 +1,160 @@
+#include "cuedeck/tfrmseq.h"
+
+#include "cuedeck/core/cuedeckrules.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfrmSeq::TfrmSeq(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, false, parent) {
+    lblSelected = new QLabel(QStringLiteral("S&elected Files:"));
+    lstSelected = new QListWidget;
+    lblSelected->setBuddy(lstSelected);
+    spdInsert = new QPushButton(QStringLiteral("Insert"));
+    spdReplace = new QPushButton(QStringLiteral("Replace"));
+    spdRemove = new QPushButton(QStringLiteral("Remove"));
+    spdRemoveAll = new QPushButton(QStringLiteral("Remove All"));
+    spdDec = new QPushButton(QStringLiteral("Up"));
+    spdInc = new QPushButton(QStringLiteral("Down"));
+
+    auto* commands = new QVBoxLayout;
+    for (QPushButton* b : {spdInsert, spdReplace, spdRemove, spdRemoveAll, spdDec, spdInc}) {
+        b->setAutoDefault(false);
+        commands->addWidget(b);
+    }
+    commands->addStretch(1);
+    for (QPushButton* b : {spdSave, spdSaveAs, spdClose})
+        commands->addWidget(b);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblSelected);
+    right->addWidget(lstSelected, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(sourceSide(), 2);
+    layout->addLayout(commands);
+    layout->addLayout(right, 3);
+
+    connect(spdInsert, &QPushButton::clicked, this, &TfrmSeq::spdInsertClick);
+    connect(spdReplace, &QPushButton::clicked, this, &TfrmSeq::spdReplaceClick);
+    connect(spdRemove, &QPushButton::clicked, this, &TfrmSeq::spdRemoveClick);
+    connect(spdRemoveAll, &QPushButton::clicked, this, &TfrmSeq::spdRemoveAllClick);
+    connect(spdDec, &QPushButton::clicked, this, &TfrmSeq::spdDecClick);
+    connect(spdInc, &QPushButton::clicked, this, &TfrmSeq::spdIncClick);
+    connect(spdSaveAs, &QPushButton::clicked, this, &TfrmSeq::spdSaveAsClick);
+    connect(lstSelected, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row != m_list.selected()) {
+            m_list.select(row);
+            updateButtons();
+        }
+    });
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const auto size = cuedeck::editorSize(false, screen ? screen->geometry().width() : 0,
+                                          screen ? screen->logicalDotsPerInch() : 96);
+    resize(std::max(size.width, minimumSizeHint().width()), size.height);
+    showList();
+}
+
+void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
+    m_saveFilter = saveFilter;
+    m_list.clear();
+    m_list.setModified(false);
+    setFileName(name);
+    showList();
+}
+
+bool TfrmSeq::openFile(const QString& name, const QString& saveFilter) {
+    QString error;
+    const auto lines = playlist::readLines(cuedeck::realPath(name), &error);
+    if (!lines) {
+        warn(error);
+        return false;
+    }
+    m_saveFilter = saveFilter;
+    m_list.load(*lines);
+    m_list.setModified(false);
+    setFileName(name);
+    showList();
+    return true;
+}
+
+bool TfrmSeq::save() {
+    if (!writeFile(m_list.entries()))
+        return false;
+    m_list.setModified(false);
+    refreshCaption();
+    return true;
+}
+
+void TfrmSeq::spdSaveAsClick() {
+    const QString name =
+        askSaveName(QStringLiteral("Save As Sequence File"), m_saveFilter, QStringLiteral("seq"));
+    if (name.isEmpty())
+        return;
+    setFileName(name);
+    save();
+}
+
+void TfrmSeq::spdInsertClick() {
+    const QString entry = chosenEntry();
+    if (entry.isEmpty())
+        return;
+    m_list.insert(entry);
+    showList();
+}
+
+void TfrmSeq::spdReplaceClick() {
+    const QString entry = chosenEntry();
+    if (entry.isEmpty() || m_list.selected() < 0)
+        return;
+    m_list.replace(entry);
+    showList();
+}
+
+void TfrmSeq::spdRemoveClick() {
+    m_list.remove();
+    showList();
+}
+
+void TfrmSeq::spdRemoveAllClick() {
+    m_list.removeAll();
+    showList();
+}
+
+void TfrmSeq::spdDecClick() {
+    m_list.up();
+    showList();
+}
+
+void TfrmSeq::spdIncClick() {
+    m_list.down();
+    showList();
+}
+
+void TfrmSeq::showList() {
+    const QSignalBlocker quiet(lstSelected);
+    if (lstSelected->count() != m_list.entries().size()) {
+        lstSelected->clear();
+        lstSelected->addItems(m_list.entries());
+    } else {
+        for (int i = 0; i < lstSelected->count(); ++i)
+            if (lstSelected->item(i)->text() != m_list.entries().at(i))
+                lstSelected->item(i)->setText(m_list.entries().at(i));
+    }
+    lstSelected->setCurrentRow(m_list.selected());
+    refreshCaption();
+    updateButtons();
+}
+
+void TfrmSeq::updateButtons() {
+    const playlist::SequenceButtons b = m_list.buttons(sourceSelected());
+    spdInsert->setEnabled(b.insert);
+    spdReplace->setEnabled(b.replace);
+    spdRemove->setEnabled(b.remove);
+    spdRemoveAll->setEnabled(b.removeAll);
+    spdDec->setEnabled(b.up);
+    spdInc->setEnabled(b.down);
+}

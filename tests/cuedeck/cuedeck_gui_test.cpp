@@ -1,0 +1,318 @@
+// The Sequence/Scheduler's windows driven as the operator would, the modal editors and
+// dialogs answered through the scripted prompter.
+#include "common/playlist/playlist.h"
+#include "common/settings/framixini.h"
+#include "common/ui/localfilepane.h"
+#include "common/ui/prompter.h"
+#include "cuedeck/core/cuedeckrules.h"
+#include "cuedeck/tdlgftype.h"
+#include "cuedeck/tfrmmain.h"
+#include "cuedeck/tfrmsch.h"
+#include "cuedeck/tfrmschsetup.h"
+#include "cuedeck/tfrmseq.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Button;
+using Kind = ui::ScriptedPrompter::Kind;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class CuedeckGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_tmp.isValid());
+        for (const char* d : {"win", "prog", "work", "Media", "start"})
+            QDir(m_tmp.path()).mkpath(QString::fromLatin1(d));
+        qputenv("SIGNSUITE_WINDIR", path("win").toLocal8Bit());
+        qputenv("SIGNSUITE_PROGDIR", path("prog").toLocal8Bit());
+        qputenv("SIGNSUITE_WORKDIR", path("work").toLocal8Bit());
+        m_cwd = QDir::currentPath();
+        QDir::setCurrent(path("start"));
+        for (const char* f : {"News.ANX", "clip.bmp", "loop.seq", "page.tx2"})
+            writeAll(path(QStringLiteral("Media/") + QLatin1String(f)), "x");
+        m_env.prompter = &m_prompter;
+        m_env.today = [] {
+            return QDate(2002, 6, 1);
+        };
+        m_main = std::make_unique<TfrmMain>(m_env);
+    }
+    void TearDown() override {
+        m_main.reset();
+        QDir::setCurrent(m_cwd);
+    }
+
+    QString path(const QString& rel) const { return m_tmp.path() + QLatin1Char('/') + rel; }
+
+    // Runs check inside the next modal editor or dialog, then closes it with result.
+    void whenShown(std::function<void(QDialog&)> check, int result = QDialog::Rejected) {
+        m_prompter.answerDialog(result, std::move(check));
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_cwd;
+    ui::ScriptedPrompter m_prompter;
+    CuedeckEnv m_env;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+TEST_F(CuedeckGui, MainWindowAndFramixIni) {
+    EXPECT_EQ(m_main->windowTitle(), "Sequence/Scheduler 4.3");
+    const QString ini = path("win/Framix.INI");
+    EXPECT_FALSE(QFile::exists(ini));
+    m_main->show();
+    EXPECT_TRUE(QFile::exists(ini));
+    EXPECT_EQ(readAll(ini), "[Directory]\r\nSEQ Last DIR=\r\nSCH Last DIR=\r\n");
+
+    // A schedule made from the media folder: closing leaves that folder in "SCH Last DIR".
+    whenShown([&](QDialog& d) { static_cast<TdlgFType&>(d).rbSchedule->setChecked(true); },
+              QDialog::Accepted);
+    whenShown([&](QDialog&) { m_main->frmSch->setSourceFolder(path("Media")); });
+    m_main->New1Click();
+    EXPECT_EQ(m_prompter.asked().size(), 2);
+    EXPECT_EQ(m_main->frmSch->fileName(), (path("start") + "/noname.sch").toLower());
+    m_main->close();
+    const auto s = settings::FramixIni(ini).load(settings::FramixUser::Cuedeck);
+    EXPECT_EQ(s.schLastDir, path("Media") + "/");
+    EXPECT_EQ(s.seqLastDir, "");
+
+    // The next editor of that kind opens on it.
+    whenShown([&](QDialog&) {}, QDialog::Accepted);
+    whenShown([&](QDialog&) { EXPECT_EQ(m_main->frmSeq->sourceFolder(), path("start") + "/"); });
+    m_main->New1Click();
+    writeAll(path("start/w.txt"), "a.anx;08:00;09:00;1;;;\r\n");
+    whenShown([&](QDialog&) { EXPECT_EQ(m_main->frmSch->sourceFolder(), path("Media") + "/"); });
+    EXPECT_TRUE(m_main->openFile(path("start/w.txt"))); // any other extension: a schedule
+    EXPECT_EQ(m_prompter.unanswered(), 0);
+}
+
+TEST_F(CuedeckGui, SequenceSaveRewritesAsRead) {
+    const QByteArray bytes = "C:\\SIGNS\\A.ANX\r\n\r\nc:\\b.bmp";
+    writeAll(path("Media/Show.seq"), bytes);
+    whenShown([&](QDialog& d) {
+        auto& seq = static_cast<TfrmSeq&>(d);
+        EXPECT_EQ(seq.windowTitle(), "Sequence File - " + path("Media/show.seq").toLower());
+        EXPECT_EQ(seq.lstSelected->count(), 3);
+        EXPECT_EQ(seq.lstSelected->currentRow(), 0);
+        EXPECT_TRUE(seq.spdRemove->isEnabled());
+        EXPECT_FALSE(seq.spdInsert->isEnabled());
+        seq.spdSave->click(); // unchanged, yet written
+    });
+    ASSERT_TRUE(m_main->openFile(path("Media/Show.seq")));
+    EXPECT_EQ(readAll(path("Media/Show.seq")), bytes + "\r\n");
+    EXPECT_FALSE(QFile::exists(path("Media/show.seq")));
+}
+
+TEST_F(CuedeckGui, SequenceEditing) {
+    writeAll(path("Media/loop.INT"), "");
+    whenShown([&](QDialog& d) {
+        auto& seq = static_cast<TfrmSeq&>(d);
+        seq.setSourceFolder(path("Media"));
+        seq.lstSource->selectFiles({"News.ANX"});
+        ASSERT_TRUE(seq.spdInsert->isEnabled());
+        seq.spdInsertClick();
+        seq.spdInsertClick();
+        EXPECT_EQ(seq.list().entries(), QStringList(2, (path("Media") + "/news.anx").toLower()));
+        EXPECT_EQ(QDir::currentPath(), path("Media"));
+        EXPECT_TRUE(seq.windowTitle().endsWith(" *"));
+        // Save As offers the .int filter with "seq" as the extension of a bare name.
+        m_prompter.answerFile(path("Media/copy"));
+        seq.spdSaveAsClick();
+        EXPECT_EQ(m_prompter.last().filter, ui::dialogFilter(cuedeck::kIntSaveFilter));
+        EXPECT_EQ(m_prompter.last().defaultSuffix, "seq");
+        EXPECT_EQ(m_prompter.last().caption, "Save As Sequence File");
+        EXPECT_EQ(m_prompter.last().folder, path("Media/loop.INT"));
+    });
+    ASSERT_TRUE(m_main->openFile(path("Media/loop.int")));
+    // The scripted dialog answers with the name as typed; the real dialog adds ".seq".
+    EXPECT_EQ(readAll(path("Media/copy")).count("\r\n"), 2);
+}
+
+TEST_F(CuedeckGui, ClosingAnEditedEditorAsks) {
+    struct Case {
+        Button answer;
+        bool closed;
+        bool written;
+    };
+    for (const Case c : {Case{Button::Cancel, false, false}, Case{Button::No, true, false},
+                         Case{Button::Yes, true, true}}) {
+        m_prompter.clear();
+        const QString file = path("start/new.seq");
+        QFile::remove(file);
+        TfrmSeq& seq = *m_main->frmSeq;
+        seq.newFile(file, cuedeck::kSeqSaveFilter);
+        seq.setSourceFolder(path("Media"));
+        seq.lstSource->selectFiles({"clip.bmp"});
+        seq.spdInsertClick();
+        bool closed = false;
+        auto conn = QObject::connect(&seq, &QDialog::rejected, [&] { closed = true; });
+        m_prompter.answer(c.answer);
+        seq.reject();
+        QObject::disconnect(conn);
+        ASSERT_EQ(m_prompter.messages(), QStringList{cuedeck::kChangedQuestion});
+        EXPECT_EQ(m_prompter.last().icon, ui::Icon::Information);
+        EXPECT_EQ(m_prompter.last().buttons, Button::Yes | Button::No | Button::Cancel);
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(QFile::exists(file), c.written);
+    }
+}
+
+TEST_F(CuedeckGui, ScheduleSaveChecksAndSaveAs) {
+    const QByteArray bytes = "c:\\a.anx;8;17:30;2;1;;\r\nc:\\b.anx;;;4;7,1;;\r\n";
+    writeAll(path("Media/t.sch"), bytes);
+    whenShown([&](QDialog& d) {
+        auto& sch = static_cast<TfrmSch&>(d);
+        EXPECT_EQ(sch.lblPosition->text(), "1/2");
+        sch.spdSave->click(); // unchanged: nothing written
+        EXPECT_EQ(readAll(path("Media/t.sch")), bytes);
+
+        m_prompter.answerFile(path("Media/Out.sch"));
+        sch.spdSaveAsClick();
+        EXPECT_EQ(m_prompter.last().caption, "Save As Schedule File");
+        EXPECT_EQ(m_prompter.last().defaultSuffix, "sch");
+        EXPECT_EQ(sch.windowTitle(), "Schedule File - " + path("Media/out.sch").toLower());
+    });
+    ASSERT_TRUE(m_main->openFile(path("Media/t.sch")));
+    // Kept in lower case, as every name the editors keep.
+    EXPECT_EQ(readAll(path("Media/out.sch")),
+              "c:\\a.anx;08:00;17:30;2;;;\r\nc:\\b.anx;08:00;17:30;4;1,7;;\r\n");
+}
+
+TEST_F(CuedeckGui, ScheduleFaultsAndFailedFiles) {
+    // A file that cannot be read: its reason, and no editor.
+    EXPECT_FALSE(m_main->openFile(path("Media/none.sch")));
+    EXPECT_EQ(m_prompter.asked().size(), 1);
+    EXPECT_EQ(m_prompter.last().icon, ui::Icon::Warning);
+    EXPECT_FALSE(m_prompter.last().text.isEmpty());
+
+    TfrmSch& sch = *m_main->frmSch;
+    sch.newFile(path("start/a.sch"));
+    sch.setSourceFolder(path("Media"));
+    sch.lstSource->selectFiles({"loop.seq"});
+    sch.spdInsertClick();
+    sch.spdInsertClick();
+    m_prompter.clear();
+    EXPECT_FALSE(sch.save());
+    EXPECT_EQ(
+        m_prompter.messages(),
+        QStringList{"The format of the begin Time is invalid. (Correct format should be HH:MM)"});
+    EXPECT_EQ(sch.strgrdSelected->currentIndex().row(), 0);
+    EXPECT_EQ(sch.strgrdSelected->currentIndex().column(), 1);
+    EXPECT_EQ(sch.lblPosition->text(), "1/2");
+    EXPECT_FALSE(QFile::exists(path("start/a.sch")));
+
+    // A write that fails keeps the mark.
+    m_prompter.answerDialog(QDialog::Accepted); // setup with the dialog's defaults
+    sch.spdSetupClick();
+    sch.setFileName(path("start/no/such/a.sch"));
+    m_prompter.clear();
+    EXPECT_FALSE(sch.save());
+    EXPECT_EQ(m_prompter.asked().size(), 1);
+    EXPECT_TRUE(sch.windowTitle().endsWith(" *"));
+}
+
+TEST_F(CuedeckGui, ScheduleInsertRemoveAndRightButton) {
+    TfrmSch& sch = *m_main->frmSch;
+    sch.newFile(path("start/b.sch"));
+    sch.setSourceFolder(path("Media"));
+    EXPECT_FALSE(sch.spdInsert->isEnabled());
+    EXPECT_FALSE(sch.spdRemove->isEnabled());
+    sch.lstSource->selectFiles({"clip.bmp"});
+    EXPECT_TRUE(sch.spdInsert->isEnabled());
+    EXPECT_FALSE(sch.spdReplace->isEnabled());
+    sch.spdInsertClick();
+    sch.lstSource->selectFiles({"News.ANX"});
+    sch.spdInsertClick();
+    sch.selectCell(0, 0);
+    sch.lstSource->selectFiles({"page.tx2"}); // not offered by "Supported Media Files"
+    EXPECT_FALSE(sch.spdInsert->isEnabled());
+    sch.lstSource->chooseFilter(6); // "TXT Files (*.txt, *.tx2)"
+    sch.lstSource->selectFiles({"page.tx2"});
+    sch.spdInsertClick(); // after row 1
+    QStringList names;
+    for (const auto& r : sch.table().rows())
+        names << QFileInfo(r.cells[0]).fileName();
+    EXPECT_EQ(names, (QStringList{"clip.bmp", "page.tx2", "news.anx"}));
+    EXPECT_EQ(sch.lblPosition->text(), "2/3");
+    EXPECT_TRUE(sch.spdReplace->isEnabled());
+
+    // The grid's current cell follows the view.
+    sch.strgrdSelected->setCurrentIndex(sch.strgrdSelected->model()->index(2, 3));
+    EXPECT_EQ(sch.lblPosition->text(), "3/3");
+    sch.spdRemoveClick();
+    EXPECT_EQ(sch.lblPosition->text(), "2/2");
+    sch.spdRemoveAllClick();
+    EXPECT_EQ(sch.lblPosition->text(), "0/0");
+    EXPECT_FALSE(sch.spdRemove->isEnabled());
+}
+
+TEST_F(CuedeckGui, SetupDialogStoresTheRow) {
+    TfrmSch& sch = *m_main->frmSch;
+    sch.newFile(path("start/c.sch"));
+    sch.setSourceFolder(path("Media"));
+    sch.lstSource->selectFiles({"clip.bmp"});
+    sch.spdInsertClick();
+    whenShown(
+        [&](QDialog& d) {
+            auto& setup = static_cast<TfrmSchsetup&>(d);
+            EXPECT_EQ(setup.windowTitle(), "Setup - " + (path("Media") + "/clip.bmp").toLower());
+            EXPECT_EQ(setup.edtHour->text(), "0");
+            EXPECT_FALSE(setup.grpDate->isVisibleTo(&setup));
+            setup.edtHour->setText("8");
+            setup.edtMinute2->setText("30");
+            setup.cboKind->setCurrentIndex(5);
+            EXPECT_TRUE(setup.grpDate->isVisibleTo(&setup));
+            setup.edtMon->setText("2");
+            setup.edtDay->setText("29");
+        },
+        QDialog::Accepted);
+    sch.spdSetupClick();
+    EXPECT_EQ(playlist::scheduleLine(sch.table().rows().at(0)),
+              (path("Media") + "/clip.bmp").toLower() + ";08:00;00:30;6;;;2002/2/29");
+
+    // Week grid: Sun and Mon read 1,7; OK refuses an empty month palette.
+    whenShown(
+        [&](QDialog& d) {
+            auto& setup = static_cast<TfrmSchsetup&>(d);
+            EXPECT_EQ(setup.edtMon->text(), "2");
+            EXPECT_EQ(setup.cboKind->currentIndex(), 5);
+            setup.cboKind->setCurrentIndex(4);
+            setup.btnOKClick();
+            EXPECT_EQ(m_prompter.messages().last(), "Month's palette empty, please enter again.");
+            setup.cboKind->setCurrentIndex(3);
+            for (int column : {0, 1}) {
+                setup.strgrdWeek->setCurrentCell(0, column);
+                setup.toggleWeekCell();
+            }
+            EXPECT_EQ(setup.edtWeek->text(), "1,7");
+        },
+        QDialog::Accepted);
+    sch.spdSetupClick();
+    EXPECT_EQ(sch.table().rows().at(0).cells[playlist::Weeks], "1,7");
+    EXPECT_EQ(sch.table().rows().at(0).cells[playlist::Date], "");
+}
+
+} // namespace
