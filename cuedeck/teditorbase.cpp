@@ -9,9 +9,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TEditorBase::TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent)
@@ -55,6 +58,30 @@ TEditorBase::TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent)
     connect(btnDirectory, &QPushButton::clicked, this, &TEditorBase::btnDirectoryClick);
     connect(spdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(spdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TEditorBase::arrange(const QList<QPushButton*>& commands, QLayout* entries) {
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : commands) {
+        if (!b) {
+            column->addSpacing(12);
+            continue;
+        }
+        b->setAutoDefault(false);
+        column->addWidget(b);
+    }
+    column->addStretch(1);
+    for (QPushButton* b : {spdSave, spdSaveAs, spdClose})
+        column->addWidget(b);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_sourceSide, 2);
+    layout->addLayout(column);
+    layout->addLayout(entries, 5);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const auto size = cuedeck::editorSize(m_schedule, screen ? screen->geometry().width() : 0,
+                                          screen ? screen->logicalDotsPerInch() : 96);
+    resize(std::max(size.width, minimumSizeHint().width()), size.height);
 }
 
 void TEditorBase::setFileName(const QString& name) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 namespace ui {
 class LocalFilePane;
@@ -53,8 +54,9 @@ protected:
     bool sourceSelected() const;
     // The selected source file as an entry; the source folder becomes the current folder.
     QString chosenEntry();
-    // The left-hand side, built once by the constructor.
-    QWidget* sourceSide() const { return m_sourceSide; }
+    // Lays the window out: the source side, the command buttons (a null entry is a gap)
+    // above "&Save", "Save &As" and "C&lose", and the entries; then the editor's size.
+    void arrange(const QList<QPushButton*>& commands, QLayout* entries);
     // Writes lines to the current file, found without regard to case; a failure is told.
     bool writeFile(const QStringList& lines);
     // The save dialog with the name part of the current file proposed; empty on Cancel,

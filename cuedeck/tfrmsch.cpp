@@ -5,13 +5,11 @@
 #include "cuedeck/tfrmschsetup.h"
 #include "cuedeck/ttimelineform.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -80,17 +78,6 @@ TfrmSch::TfrmSch(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, true
     spdRemoveAll = new QPushButton(QStringLiteral("Remove All"));
     spdTimeline = new QPushButton(QStringLiteral("Timeline"));
 
-    auto* commands = new QVBoxLayout;
-    for (QPushButton* b : {spdInsert, spdReplace, spdSetup, spdRemove, spdRemoveAll}) {
-        b->setAutoDefault(false);
-        commands->addWidget(b);
-    }
-    commands->addSpacing(12);
-    spdTimeline->setAutoDefault(false);
-    commands->addWidget(spdTimeline);
-    commands->addStretch(1);
-    for (QPushButton* b : {spdSave, spdSaveAs, spdClose})
-        commands->addWidget(b);
     auto* totals = new QHBoxLayout;
     totals->addWidget(lblSelected);
     totals->addStretch(1);
@@ -99,10 +86,8 @@ TfrmSch::TfrmSch(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, true
     auto* right = new QVBoxLayout;
     right->addLayout(totals);
     right->addWidget(strgrdSelected, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(sourceSide(), 2);
-    layout->addLayout(commands);
-    layout->addLayout(right, 5);
+    arrange({spdInsert, spdReplace, spdSetup, spdRemove, spdRemoveAll, nullptr, spdTimeline},
+            right);
 
     connect(spdInsert, &QPushButton::clicked, this, &TfrmSch::spdInsertClick);
     connect(spdReplace, &QPushButton::clicked, this, &TfrmSch::spdReplaceClick);
@@ -121,10 +106,6 @@ TfrmSch::TfrmSch(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, true
                 }
             });
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const auto size = cuedeck::editorSize(true, screen ? screen->geometry().width() : 0,
-                                          screen ? screen->logicalDotsPerInch() : 96);
-    resize(std::max(size.width, minimumSizeHint().width()), size.height);
     showTable();
 }
 

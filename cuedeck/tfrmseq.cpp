@@ -2,12 +2,9 @@
 
 #include "cuedeck/core/cuedeckrules.h"
 
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TfrmSeq::TfrmSeq(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, false, parent) {
@@ -21,21 +18,10 @@ TfrmSeq::TfrmSeq(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, fals
     spdDec = new QPushButton(QStringLiteral("Up"));
     spdInc = new QPushButton(QStringLiteral("Down"));
 
-    auto* commands = new QVBoxLayout;
-    for (QPushButton* b : {spdInsert, spdReplace, spdRemove, spdRemoveAll, spdDec, spdInc}) {
-        b->setAutoDefault(false);
-        commands->addWidget(b);
-    }
-    commands->addStretch(1);
-    for (QPushButton* b : {spdSave, spdSaveAs, spdClose})
-        commands->addWidget(b);
     auto* right = new QVBoxLayout;
     right->addWidget(lblSelected);
     right->addWidget(lstSelected, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(sourceSide(), 2);
-    layout->addLayout(commands);
-    layout->addLayout(right, 3);
+    arrange({spdInsert, spdReplace, spdRemove, spdRemoveAll, spdDec, spdInc}, right);
 
     connect(spdInsert, &QPushButton::clicked, this, &TfrmSeq::spdInsertClick);
     connect(spdReplace, &QPushButton::clicked, this, &TfrmSeq::spdReplaceClick);
@@ -51,10 +37,6 @@ TfrmSeq::TfrmSeq(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, fals
         }
     });
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const auto size = cuedeck::editorSize(false, screen ? screen->geometry().width() : 0,
-                                          screen ? screen->logicalDotsPerInch() : 96);
-    resize(std::max(size.width, minimumSizeHint().width()), size.height);
     showList();
 }
 
