@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
@@ -35,9 +36,82 @@ const QString kTitle = QStringLiteral("Pixlet");
 const QString kOpenFilter = QStringLiteral("Bitmap File|*.bmp|JPEG File|*.jpg|All Files|*.*");
 const QString kSaveFilter = QStringLiteral("Bitmap File|*.bmp");
 // Short captions of the tool buttons; the hints carry the names.
-const QMap<int, QString> kButtonText = {
-    {0, "/"},   {1, "[ ]"}, {2, "( )"}, {3, "(_)"}, {4, "[:]"},   {5, "~"},    {6, "Fill"},
-    {7, "Eye"}, {8, "Era"}, {9, "A"},   {10, "Zm"}, {12, "Sign"}, {13, "Cust"}};
+// A small picture of what a tool does, drawn rather than shipped.
+QIcon toolIcon(Tool tool) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    const QRectF box(3, 4, 14, 12);
+    switch (tool) {
+    case Tool::Line:
+        p.drawLine(QPointF(3, 17), QPointF(17, 3));
+        break;
+    case Tool::Rectangle:
+        p.drawRect(box);
+        break;
+    case Tool::Ellipse:
+        p.drawEllipse(box);
+        break;
+    case Tool::RoundRect:
+        p.drawRoundedRect(box, 4, 4);
+        break;
+    case Tool::Marquee:
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(box);
+        break;
+    case Tool::Pencil:
+        p.drawLine(QPointF(4, 16), QPointF(15, 5));
+        p.drawLine(QPointF(4, 16), QPointF(3, 17));
+        p.drawLine(QPointF(13, 3), QPointF(17, 7));
+        break;
+    case Tool::Fill:
+        p.setBrush(Qt::darkGray);
+        p.drawPolygon(QPolygonF({QPointF(4, 9), QPointF(10, 3), QPointF(16, 9), QPointF(10, 15)}));
+        p.drawEllipse(QPointF(16, 15), 1.5, 2);
+        break;
+    case Tool::Dropper:
+        p.drawLine(QPointF(3, 17), QPointF(12, 8));
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(14, 6), 3, 3);
+        break;
+    case Tool::Eraser:
+        p.setBrush(Qt::lightGray);
+        p.drawRect(QRectF(4, 7, 12, 7));
+        break;
+    case Tool::Text:
+        p.setFont(QFont(QStringLiteral("Sans"), 11, QFont::Bold));
+        p.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    case Tool::Zoom:
+        p.drawEllipse(QPointF(8, 8), 5, 5);
+        p.setPen(QPen(Qt::black, 2.5));
+        p.drawLine(QPointF(12, 12), QPointF(17, 17));
+        break;
+    case Tool::SignFrame:
+        p.setPen(QPen(Qt::darkRed, 1.5));
+        p.drawRect(QRectF(2, 6, 16, 8));
+        p.fillRect(QRectF(5, 9, 10, 2), Qt::darkRed);
+        break;
+    case Tool::CustomFrame:
+        p.setPen(QPen(Qt::darkRed, 2.5));
+        p.drawRect(box);
+        break;
+    }
+    return QIcon(pm);
+}
+
+// The fill styles: outline only, outline and fill, fill only.
+QIcon styleIcon(FillStyle style) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(style == FillStyle::NoBorder ? QPen(Qt::NoPen) : QPen(Qt::black, 2));
+    p.setBrush(style == FillStyle::NoFill ? QBrush(Qt::NoBrush) : QBrush(Qt::gray));
+    p.drawRect(QRect(3, 4, 14, 12));
+    return QIcon(pm);
+}
 
 QToolButton* toolButton(const QString& text, const QString& hint, QSize size = QSize(36, 24)) {
     auto* b = new QToolButton;
@@ -197,7 +271,8 @@ QWidget* TfrmMain::buildToolPanel() {
     int i = 0;
     for (const ToolInfo& t : toolTable()) {
         const int n = int(t.tool);
-        QToolButton* b = toolButton(kButtonText.value(n), t.hint);
+        QToolButton* b = toolButton(t.hint, t.hint);
+        b->setIcon(toolIcon(t.tool));
         b->setObjectName(QStringLiteral("spdTool%1").arg(n));
         m_tools->addButton(b, n);
         toolGrid->addWidget(b, i / 3, i % 3);
@@ -234,6 +309,7 @@ QWidget* TfrmMain::buildToolPanel() {
     const std::pair<QToolButton*, FillStyle> styleButtons[] = {
         {NoFill, FillStyle::NoFill}, {Fill, FillStyle::Fill}, {NoBorder, FillStyle::NoBorder}};
     for (const auto& [b, style] : styleButtons) {
+        b->setIcon(styleIcon(style));
         styles->addButton(b);
         styleRow->addWidget(b);
         const FillStyle s = style;
