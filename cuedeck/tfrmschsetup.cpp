@@ -34,14 +34,15 @@ QTableWidget* paletteGrid(int columns, int rows, int cellWidth) {
     return grid;
 }
 
-// A set day shows highlighted, so the grid reads like the box beside it.
+// A set day shows lit, so the grid reads like the box beside it; the colour differs from
+// the current cell's.
 void markCell(QTableWidget* grid, int row, int column, bool set) {
     if (QTableWidgetItem* item = grid->item(row, column)) {
         QFont f = item->font();
         f.setBold(set);
         item->setFont(f);
-        item->setBackground(set ? grid->palette().highlight() : QBrush());
-        item->setForeground(set ? grid->palette().highlightedText() : QBrush());
+        item->setBackground(set ? QBrush(QColor(255, 176, 32)) : QBrush());
+        item->setForeground(set ? QBrush(Qt::black) : QBrush());
     }
 }
 

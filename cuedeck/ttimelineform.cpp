@@ -13,6 +13,7 @@ namespace {
 constexpr int kDays = 7;
 constexpr int kHourAxis = 44; // width of the hour labels
 constexpr int kDayTitle = 22; // height of the day titles
+constexpr int kBottom = 8;    // room for the last hour label
 
 } // namespace
 
@@ -33,7 +34,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().base());
     const double dayWidth = double(width() - kHourAxis) / kDays;
-    const double minuteHeight = double(height() - kDayTitle - 1) / playlist::kMinutesPerDay;
+    const double minuteHeight = double(height() - kDayTitle - kBottom) / playlist::kMinutesPerDay;
     auto yOf = [&](int minute) {
         return kDayTitle + minute * minuteHeight;
     };
@@ -51,7 +52,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
         const double x = kHourAxis + d * dayWidth;
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRectF(x, 0, dayWidth, kDayTitle), Qt::AlignCenter,
-                   m_from.addDays(d).toString(QStringLiteral("ddd yyyy-MM-dd")));
+                   m_from.addDays(d).toString(QStringLiteral("ddd MM-dd")));
         for (const playlist::Stretch& s : m_days[d]) {
             if (s.rows.isEmpty())
                 continue;

@@ -149,28 +149,40 @@ QList<Stretch> ScheduleTimeline::stretches(const QDate& date) const {
 }
 
 QString minuteText(int minute) {
-    return QStringLiteral("%1:%2")
-        .arg(minute / 60, 2, 10, QLatin1Char('0'))
-        .arg(minute % 60, 2, 10, QLatin1Char('0'));
+    const char text[] = {char('0' + minute / 600), char('0' + minute / 60 % 10), ':',
+                         char('0' + minute % 60 / 10), char('0' + minute % 10)};
+    return QString::fromLatin1(text, 5);
 }
 
 QStringList timelineReport(const ScheduleTimeline& timeline, const QDate& from, int days) {
+    // Row numbers are formatted once: a busy schedule lists the same rows thousands of times.
+    QStringList numbers;
+    numbers.reserve(timeline.rowCount());
+    for (int r = 0; r < timeline.rowCount(); ++r)
+        numbers << QString::number(r + 1);
     QStringList lines;
+    QString line;
     for (int d = 0; d < days; ++d) {
         const QDate date = from.addDays(d);
         const QString day = date.toString(Qt::ISODate);
         for (const Stretch& s : timeline.stretches(date)) {
-            QString line = day + QLatin1Char(' ') + minuteText(s.begin) + QLatin1Char('-') +
-                           minuteText(s.end) + QLatin1Char(' ');
+            line.clear();
+            line.reserve(24 + 14 + s.rows.size() * 5);
+            line += day;
+            line += QLatin1Char(' ');
+            line += minuteText(s.begin);
+            line += QLatin1Char('-');
+            line += minuteText(s.end);
             if (s.rows.isEmpty()) {
-                line += QLatin1String("gap");
+                line += QLatin1String(" gap");
             } else {
-                QStringList numbers;
-                for (int r : s.rows)
-                    numbers << QString::number(r + 1);
                 line +=
-                    (s.rows.size() == 1 ? QLatin1String("row ") : QLatin1String("overlap rows ")) +
-                    numbers.join(QLatin1Char(','));
+                    s.rows.size() == 1 ? QLatin1String(" row ") : QLatin1String(" overlap rows ");
+                for (qsizetype i = 0; i < s.rows.size(); ++i) {
+                    if (i)
+                        line += QLatin1Char(',');
+                    line += numbers.at(s.rows.at(i));
+                }
             }
             lines << line;
         }
