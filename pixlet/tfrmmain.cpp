@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -514,6 +515,12 @@ void TfrmMain::refresh() {
     panels[1]->setText(e.pointerText());
     panels[2]->setText(e.bandText());
     Img->refresh();
+    if (e.zoom().zoomed() != m_wasZoomed) {
+        // Each view starts at its top-left corner.
+        m_wasZoomed = e.zoom().zoomed();
+        ScrollBox->horizontalScrollBar()->setValue(0);
+        ScrollBox->verticalScrollBar()->setValue(0);
+    }
     if (e.zoom().zoomed()) {
         const QSize vp = ScrollBox->viewport()->size();
         palZoomWin->move(vp.width() - palZoomWin->width() - 4, 4);

@@ -111,6 +111,7 @@ private:
     QButtonGroup* m_tools = nullptr;
     QTimer* m_cutCopyTimer = nullptr;
     bool m_started = false;
+    bool m_wasZoomed = false;
     QString m_lastFolder;
 };
 

@@ -93,6 +93,11 @@ TEST_F(Window, EnablingFollowsTheMarqueeUndoFramesAndClipboard) {
     EXPECT_FALSE(form->toolButtons[13]->isEnabled());
     EXPECT_TRUE(form->toolButtons[0]->isChecked());
     EXPECT_TRUE(form->palZoomWin->isVisible());
+    // Dragging the overview pans the region once released.
+    QTest::mousePress(form->palZoomWin, Qt::LeftButton, {}, QPoint(30, 20));
+    QTest::mouseMove(form->palZoomWin, QPoint(10, 30));
+    QTest::mouseRelease(form->palZoomWin, Qt::LeftButton, {}, QPoint(10, 30));
+    EXPECT_EQ(form->panels[0]->text(), "Zoom: (289,169) - (352,211)");
     form->toolItems[10]->trigger();
     EXPECT_EQ(form->palZoomStatus->text(), "Normal");
     EXPECT_TRUE(form->toolButtons[12]->isEnabled());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 using namespace pixlet;
 
 namespace {
@@ -170,6 +172,34 @@ TEST_F(TextFixture, UnreadableFontWhilePaintingWarnsAndLeavesTheCellBlank) {
     EXPECT_TRUE(error);
     EXPECT_EQ(image.width(), 6 + 20);
     EXPECT_EQ(row(image, 3), QString(26, '.'));
+}
+
+} // namespace
+
+namespace {
+
+// System fonts: the size entry is stored with the character; the cell is the text's extent.
+TEST(SystemFontText, SizeIsStoredAndTheCellFollowsTheFont) {
+    const QStringList families = QFontDatabase::families();
+    if (families.isEmpty())
+        GTEST_SKIP() << "no system font installed";
+    BillEnv env;
+    BillEditor b;
+    ASSERT_EQ(b.type('W', families.first(), "12", kRed, 1, env), BillEditor::TypeResult::Added);
+    EXPECT_EQ(b.lines()[0][0].size, 12);
+    EXPECT_EQ(b.type('W', families.first(), "1x", kRed, 1, env),
+              BillEditor::TypeResult::InvalidSize);
+    const QImage small = b.paint(env);
+    BillEditor large;
+    ASSERT_EQ(large.type('W', families.first(), "36", kRed, 1, env), BillEditor::TypeResult::Added);
+    const QImage big = large.paint(env);
+    EXPECT_GT(big.height(), small.height());
+    EXPECT_GT(big.width(), small.width());
+    bool lit = false;
+    for (int y = 0; y < big.height() && !lit; ++y)
+        for (int x = 0; x < big.width() - 20 && !lit; ++x)
+            lit = big.pixel(x, y) == kRed;
+    EXPECT_TRUE(lit);
 }
 
 } // namespace
