@@ -33,7 +33,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -278,21 +277,7 @@ void TMainForm::buildMenus() {
 }
 
 void TMainForm::placeWindow() {
-    const QScreen* screen = QApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    const bool small = screen->geometry().width() <= 640 ||
-                       (screen->geometry().width() <= 800 && screen->logicalDotsPerInch() >= 120);
-    if (small || avail.width() <= 800) {
-        setGeometry(avail);
-        setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    const QSize size(std::min(avail.width(), 900), std::min(avail.height(), 640));
-    resize(size);
-    move(avail.x() + (avail.width() - size.width()) / 2,
-         avail.y() + (avail.height() - size.height()) / 2 - 15);
+    ui::placeMainWindow(this, QSize(900, 640));
 }
 
 // ---- settings ----------------------------------------------------------------------------

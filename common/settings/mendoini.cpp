@@ -13,7 +13,7 @@ MendoIni::MendoIni() : m_ini(defaultPath()) {}
 MendoIni::MendoIni(const QString& path) : m_ini(path) {}
 
 QString MendoIni::defaultPath() {
-    return platform::resolvePath(QLatin1String(kMendoIniName), platform::programFolder());
+    return platform::workFilePath(QLatin1String(kMendoIniName));
 }
 
 MendoSettings MendoIni::load(const QString& programFolder) const {

@@ -1,5 +1,5 @@
 #pragma once
-// "MENDO.INI", the Sign Maintenance program's settings, kept in its program folder.
+// "MENDO.INI", the Sign Maintenance program's settings, kept in the per-user work folder.
 #include "common/settings/inifile.h"
 
 #include <QString>
@@ -18,7 +18,7 @@ struct MendoSettings {
 
 class MendoIni {
 public:
-    // The MENDO.INI of the program folder (matched without regard to case).
+    // The MENDO.INI of the work folder (matched without regard to case).
     MendoIni();
     explicit MendoIni(const QString& path);
 

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QWidget>
 
 namespace ui {
 
@@ -30,6 +33,24 @@ QFont listingFont() {
     f.setFamilies({QStringLiteral("Courier New"),
                    QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
     return f;
+}
+
+void placeMainWindow(QWidget* window, const QSize& size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const bool small = screen->geometry().width() <= 640 ||
+                       (screen->geometry().width() <= 800 && screen->logicalDotsPerInch() >= 120);
+    if (small || avail.width() <= 800) {
+        window->setGeometry(avail);
+        window->setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    const QSize fitted = size.boundedTo(avail.size());
+    window->resize(fitted);
+    window->move(avail.x() + (avail.width() - fitted.width()) / 2,
+                 avail.y() + (avail.height() - fitted.height()) / 2 - 15);
 }
 
 } // namespace ui

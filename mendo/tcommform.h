@@ -1,0 +1,78 @@
+#pragma once
+// "Transmission": the maintenance transfer window. It opens the serial port when created
+// and holds it for the program's life; every sign action runs as operations shown here
+// modally. Received bytes go to the modem while it dials, else to the link supervision
+// and then to the running operation.
+#include <QDialog>
+
+#include "common/link/transferengine.h"
+#include "mendo/mendoenv.h"
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TDateForm;
+
+using CommOp = signlink::Operation;
+
+class TCommForm : public QDialog, public signlink::TransferHost {
+    Q_OBJECT
+public:
+    TCommForm(MendoEnv& env, TDateForm& dateForm, QWidget* parent = nullptr);
+    ~TCommForm() override;
+
+    // Gives the port a new name ("COM1", "COM2") and opens it; the component's message
+    // when it cannot be opened.
+    QString openPort(const QString& portName);
+    void closePort();
+    signlink::Transport* port() const { return m_port.get(); }
+
+    // Runs one operation to its end with the given sign ID and returns its result code.
+    // text is the local path (send) or the sign's name.ext (get, delete); remoteName the
+    // name on the sign.
+    int run(CommOp op, std::uint8_t signId, const QString& text = QString(),
+            const QString& remoteName = QString());
+    signlink::Result lastResult() const { return m_result; }
+    bool running() const { return m_engine.isRunning(); }
+    // Received files and the listing go here.
+    void setReceiveFolder(const QString& folder) { m_receiveFolder = folder; }
+
+    // Hooks of the main window: every received chunk outside modem dialling (link
+    // supervision); the polling timer stopped (true) and restarted (false) around an
+    // operation.
+    std::function<void(QByteArrayView)> onChunk;
+    std::function<void(bool active)> onActive;
+    // While set, received chunks are modem responses.
+    std::function<void(QByteArrayView)> modemReceiver;
+
+    QLabel* lbCommWork;
+    QProgressBar* Gauge;
+    QPushButton* btCancel;
+
+    // TransferHost.
+    void showStatus(const QString& text) override;
+    void setGauge(int percent) override;
+    void setCancelEnabled(bool enabled) override;
+    void showMessage(const QString& text, const QString& caption) override;
+    bool askQuestion(const QString& text, const QString& caption) override;
+    std::optional<signlink::DateTimeEntry> askDateTime(signlink::DateTimeGroup group) override;
+    void finished(signlink::Result result) override;
+
+protected:
+    void reject() override;
+
+private:
+    void received(QByteArrayView chunk);
+
+    MendoEnv& m_env;
+    TDateForm& m_dateForm;
+    signlink::TransferEngine m_engine;
+    std::unique_ptr<signlink::Transport> m_port;
+    QString m_receiveFolder;
+    bool m_done = false;
+    bool m_modal = false;
+    signlink::Result m_result = signlink::Result::None;
+};

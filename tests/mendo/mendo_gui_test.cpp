@@ -1,0 +1,374 @@
+// The maintenance console on virtual time, with scripted answers and the virtual sign's
+// logic in-process behind its serial port (or a bare line the test answers itself).
+#include "common/link/linksupervisor.h"
+#include "common/link/transport.h"
+#include "common/platform/clock.h"
+#include "common/settings/mendoini.h"
+#include "common/ui/localfilepane.h"
+#include "common/ui/prompter.h"
+#include "common/ui/tdateform.h"
+#include "mendo/tcommform.h"
+#include "mendo/tmainform.h"
+#include "mendo/tmodemform.h"
+#include "mendo/tsetupform.h"
+#include "signsim/signcore.h"
+#include "signsim/signsession.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/uitestapp.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class MendoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_TRUE(m_tmp.isValid());
+        for (const char* d : {"prog", "work", "sign", "media"})
+            QDir(m_tmp.path()).mkpath(d);
+        qputenv("SIGNSUITE_WORKDIR", path("work").toUtf8());
+        qputenv("SIGNSUITE_PROGDIR", path("prog").toUtf8());
+        signsim::SignConfig cfg;
+        cfg.diskFolder = path("sign");
+        m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+        m_sign->setEventSink([this](const QString& e) { m_events << e; });
+    }
+    void TearDown() override {
+        m_form.reset();
+        m_sessions.clear();
+        m_ends.clear();
+        qunsetenv("SIGNSUITE_WORKDIR");
+        qunsetenv("SIGNSUITE_PROGDIR");
+    }
+
+    QString path(const QString& rel) const { return QDir(m_tmp.path()).filePath(rel); }
+    QString media(const QString& name) const { return path("media/" + name); }
+    void writeFile(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray readFile(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList signFiles() const {
+        QStringList names;
+        for (const auto& e : m_sign->disk().entries())
+            names << e.name;
+        return names;
+    }
+    QStringList remoteLines() const {
+        QStringList lines;
+        for (int i = 0; i < m_form->DirList->count(); ++i)
+            lines << m_form->DirList->item(i)->text();
+        return lines;
+    }
+    // Lets the polling run (every 500 ms).
+    void poll(int ms = 600) { m_clock.advance(ms); }
+
+    // A serial line: to the in-process sign, or (bare) to a peer the test answers itself.
+    std::unique_ptr<signlink::Transport> connect(const QString& port) {
+        auto [pc, far] = signlink::MemoryTransport::pair();
+        signlink::MemoryTransport* end = far.get();
+        end->open();
+        m_ports << port;
+        if (m_bare) {
+            end->setReceiveHandler([this, end](QByteArrayView chunk) {
+                m_bareReceived += chunk.toByteArray();
+                if (m_answerPolls && chunk == "F")
+                    end->write("@");
+            });
+        } else {
+            auto session = std::make_unique<signsim::SignSession>(
+                *m_sign, [end](const QByteArray& b) { end->write(b); });
+            signsim::SignSession* s = session.get();
+            end->setReceiveHandler([s](QByteArrayView chunk) { s->receive(chunk); });
+            m_sessions.push_back(std::move(session));
+        }
+        m_bareEnd = end;
+        m_ends.push_back(std::move(far));
+        return std::move(pc);
+    }
+
+    TMainForm& createForm() {
+        MendoEnv env;
+        env.clock = &m_clock;
+        env.prompter = &m_prompter;
+        env.programFolder = path("prog") + "/";
+        env.workFolder = path("work") + "/";
+        env.iniPath = iniPath();
+        env.makeSerial = [this](const QString& port) {
+            return connect(port);
+        };
+        env.waitUntil = [this](const std::function<bool()>& done) {
+            ASSERT_TRUE(m_clock.runUntil(done)) << "the transfer did not end";
+        };
+        m_form = std::make_unique<TMainForm>(env);
+        return *m_form;
+    }
+    QString iniPath() const { return path("work/MENDO.INI"); }
+    void seedIni(const QString& port, int id, const QString& local) {
+        settings::MendoIni ini(iniPath());
+        ASSERT_EQ(ini.save({port, id, local}), settings::WriteStatus::Ok);
+    }
+    // A form whose local pane shows media/ and whose sign answers the polling.
+    TMainForm& onLineForm() {
+        seedIni("COM1", 1, path("media"));
+        TMainForm& f = createForm();
+        poll();
+        EXPECT_TRUE(f.supervisor()->onLine());
+        return f;
+    }
+
+    QTemporaryDir m_tmp;
+    platform::VirtualClock m_clock;
+    ui::ScriptedPrompter m_prompter;
+    std::unique_ptr<signsim::SignCore> m_sign;
+    std::vector<std::unique_ptr<signsim::SignSession>> m_sessions;
+    std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
+    QStringList m_ports;
+    QStringList m_events;
+    bool m_bare = false;
+    bool m_answerPolls = false;
+    QByteArray m_bareReceived;
+    signlink::MemoryTransport* m_bareEnd = nullptr;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(MendoTest, StartUpShowsTheWindowAndHoldsThePortOpen) {
+    seedIni("COM2", 300, path("gone"));
+    TMainForm& f = createForm();
+    EXPECT_EQ(f.windowTitle(), "Sign Maintenance 4.3, 2002/11/04");
+    EXPECT_EQ(f.m_panelPort->text(), "Com Port=COM2 , Baud Rate=9600 ");
+    EXPECT_EQ(m_ports, QStringList{"COM2"});
+    EXPECT_TRUE(f.commForm()->port()->isOpen());
+    // A stored ID outside the sign's range is clamped; a gone folder falls back.
+    EXPECT_EQ(f.CSpinEditID->value(), 255);
+    EXPECT_EQ(f.localFolder(), path("prog") + "/");
+    EXPECT_FALSE(f.sbSend->isEnabled());
+    EXPECT_FALSE(f.sbGet->isEnabled());
+    EXPECT_FALSE(f.btHangUp->isEnabled());
+    // The panel shows the flag as it stood at each poll.
+    poll(1000);
+    EXPECT_EQ(f.m_panelLine->text(), "On Line");
+    // The port stays open across operations.
+    f.COMTestClick();
+    EXPECT_TRUE(f.commForm()->port()->isOpen());
+    EXPECT_EQ(m_ports.size(), 1);
+}
+
+TEST_F(MendoTest, SilentLineGoesOffLineAndCommandsDoNothing) {
+    m_bare = true;
+    seedIni("COM1", 1, path("media"));
+    TMainForm& f = createForm();
+    m_answerPolls = true;
+    poll();
+    ASSERT_TRUE(f.supervisor()->onLine());
+    m_answerPolls = false;
+    // Four unanswered polls, two seconds.
+    poll(2000);
+    poll(500);
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+    m_bareReceived.clear();
+    for (QAction* a :
+         {f.COMTest, f.RestoreSign, f.RestartSign, f.Disconnect, f.SetupDate, f.SetupTime})
+        a->trigger();
+    f.sbDirClick();
+    EXPECT_TRUE(m_prompter.asked().isEmpty());
+    EXPECT_EQ(m_bareReceived.count('F'), m_bareReceived.size()) << "only polls went out";
+}
+
+TEST_F(MendoTest, OnLineFollowsTheFirstByteOfEachChunk) {
+    m_bare = true;
+    TMainForm& f = createForm();
+    m_answerPolls = true;
+    poll(1000);
+    EXPECT_EQ(f.m_panelLine->text(), "On Line");
+    m_answerPolls = false;
+    m_bareEnd->write("X@");
+    poll(500);
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+    m_bareEnd->write("@");
+    poll(500);
+    EXPECT_EQ(f.m_panelLine->text(), "On Line");
+}
+
+TEST_F(MendoTest, SilentSignEndsWithTheTimeOutAfterTenSeconds) {
+    m_bare = true;
+    m_answerPolls = true;
+    TMainForm& f = onLineForm();
+    const std::int64_t start = m_clock.nowMs();
+    f.COMTestClick();
+    EXPECT_EQ(m_prompter.messages(), QStringList{" Timer Out Error!!! "});
+    EXPECT_NEAR(double(m_clock.nowMs() - start), 10000.0, 1000.0);
+    // Polling runs again afterwards.
+    poll(1000);
+    EXPECT_TRUE(f.supervisor()->running());
+    EXPECT_TRUE(f.supervisor()->onLine());
+}
+
+TEST_F(MendoTest, SendGoesAsPlainFilesThenTheListingShowsEveryFile) {
+    writeFile(media("SHOW.SEQ"), "a.bmp\r\n");
+    writeFile(media("NOTES.DAT"), "notes");
+    writeFile(media("LongerName.anx"), "anx");
+    TMainForm& f = onLineForm();
+    f.selectLocalFiles({"SHOW.SEQ", "NOTES.DAT", "LongerName.anx"});
+    ASSERT_TRUE(f.sbSend->isEnabled());
+    f.sbSendClick();
+    EXPECT_EQ(signFiles(), (QStringList{"LONGER~1.ANX", "NOTES.DAT", "SHOW.SEQ"}));
+    EXPECT_EQ(readFile(m_sign->disk().pathOf("NOTES.DAT")), "notes");
+    // The listing was fetched into the work folder and shows every file line.
+    const QStringList lines = remoteLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith("NOTES"));
+    EXPECT_TRUE(f.lbFreeSpace->text().startsWith("3 file(s)   "));
+    EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
+}
+
+TEST_F(MendoTest, GetWritesIntoTheWorkFolderAndDeleteDropsTheLineWhatever) {
+    writeFile(media("LOGO.BMP"), "logo");
+    TMainForm& f = onLineForm();
+    f.selectLocalFiles({"LOGO.BMP"});
+    f.sbSendClick();
+    ASSERT_EQ(remoteLines().size(), 1);
+    poll();
+    f.selectRemoteLines({0});
+    f.sbGetClick();
+    EXPECT_EQ(readFile(path("work/LOGO.BMP")), "logo");
+    EXPECT_EQ(remoteLines().size(), 1) << "no listing after Get";
+
+    // A line for a file the sign does not have: the sign refuses, the line goes anyway.
+    f.DirList->addItem("GHOST    BMP         10 11-04-02  9:00a");
+    poll();
+    f.DirList->setCurrentRow(1);
+    f.sbDelClick();
+    EXPECT_EQ(remoteLines().size(), 1);
+    EXPECT_FALSE(m_prompter.messages().isEmpty());
+    EXPECT_FALSE(f.sbDel->isEnabled());
+    poll();
+    f.DirList->setCurrentRow(0);
+    f.sbDelClick();
+    EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_TRUE(signFiles().isEmpty());
+}
+
+TEST_F(MendoTest, RestoreAsksFirstAndDisconnectEndsTheSignsLink) {
+    writeFile(media("LOGO.BMP"), "logo");
+    TMainForm& f = onLineForm();
+    f.selectLocalFiles({"LOGO.BMP"});
+    f.sbSendClick();
+    poll();
+
+    const qsizetype events = m_events.size();
+    m_prompter.answer(ui::Button::No);
+    f.RestoreSignClick();
+    EXPECT_TRUE(m_prompter.last().text.startsWith("This command restores the sign"));
+    EXPECT_EQ(m_events.size(), events) << "nothing sent";
+    EXPECT_EQ(signFiles(), QStringList{"LOGO.BMP"});
+    poll();
+    EXPECT_TRUE(f.supervisor()->onLine()) << "polling goes on after No";
+
+    m_prompter.answer(ui::Button::Yes);
+    f.RestoreSignClick();
+    EXPECT_TRUE(signFiles().isEmpty());
+
+    poll();
+    f.DisconnectClick();
+    EXPECT_TRUE(remoteLines().isEmpty());
+    poll(2500);
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+}
+
+TEST_F(MendoTest, CommandsReachTheSign) {
+    TMainForm& f = onLineForm();
+    f.COMTestClick();
+    EXPECT_TRUE(m_events.filter("Replay").size() == 1) << m_events.join("\n").toStdString();
+    poll();
+    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        auto& form = static_cast<TDateForm&>(d);
+        EXPECT_FALSE(form.gbDate->isVisibleTo(&form));
+        form.seHour->setValue(7);
+        form.seMinute->setValue(8);
+        form.seSecond->setValue(9);
+    });
+    f.SetupTimeClick();
+    EXPECT_EQ(m_sign->signTime().time().hour(), 7);
+    poll();
+    m_prompter.answer(ui::Button::No);
+    f.RestartSignClick();
+    EXPECT_EQ(m_prompter.last().text,
+              "This command will reboot your sign. Do you want to continue?");
+}
+
+TEST_F(MendoTest, SetupSwitchesThePortAndSaves) {
+    TMainForm& f = onLineForm();
+    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        auto& s = static_cast<TSetupForm&>(d);
+        EXPECT_EQ(s.cbComPort->currentText(), "COM1");
+        s.cbComPort->setCurrentIndex(1);
+    });
+    f.ParaSetupClick();
+    EXPECT_EQ(m_ports, (QStringList{"COM1", "COM2"}));
+    EXPECT_EQ(f.m_panelPort->text(), "Com Port=COM2 , Baud Rate=9600 ");
+    EXPECT_EQ(settings::MendoIni(iniPath()).load(path("prog")).comPort, "COM2");
+    poll();
+    EXPECT_TRUE(f.supervisor()->onLine()) << "the new port is polled";
+}
+
+TEST_F(MendoTest, ExitClosesThePortDeletesTheListingAndSaves) {
+    TMainForm& f = onLineForm();
+    f.sbDirClick();
+    ASSERT_TRUE(QFile::exists(path("work/DIR.TMP")));
+    f.CSpinEditID->setValue(7);
+    f.close();
+    EXPECT_FALSE(QFile::exists(path("work/DIR.TMP")));
+    EXPECT_FALSE(f.commForm()->port()->isOpen());
+    const settings::MendoSettings s = settings::MendoIni(iniPath()).load(path("prog"));
+    EXPECT_EQ(s.comPort, "COM1");
+    EXPECT_EQ(s.signId, 7);
+    EXPECT_EQ(s.localPath, path("media") + "/");
+}
+
+TEST_F(MendoTest, DialAndHangUpOverTheOpenPort) {
+    m_bare = true;
+    m_answerPolls = true;
+    TMainForm& f = onLineForm();
+    m_bareReceived.clear();
+    m_prompter.answerDialog(QDialog::Accepted, [this](QDialog& d) {
+        auto& modem = static_cast<TModemForm&>(d);
+        m_clock.advance(1200);
+        modem.editPhoneNumber->setText("5551234");
+        modem.btDial->click();
+        m_clock.advance(200);
+        m_bareEnd->write("CONNECT 9600\r\n");
+        m_clock.advance(1000);
+    });
+    f.btDialClick();
+    EXPECT_TRUE(m_bareReceived.startsWith("ATZ\rATM1\rATL1\r"));
+    EXPECT_TRUE(m_bareReceived.contains("ATDT5551234\r"));
+    EXPECT_FALSE(f.btDial->isEnabled());
+    EXPECT_TRUE(f.btHangUp->isEnabled());
+    m_bareReceived.clear();
+    f.btHangUpClick();
+    EXPECT_TRUE(m_bareReceived.startsWith("+++ATH0\r"));
+    EXPECT_TRUE(f.btDial->isEnabled());
+    EXPECT_FALSE(QFile::exists(path("work/MODEM.SET")));
+}
+
+} // namespace
