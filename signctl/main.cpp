@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
             << signctl::linkUsage() << "\n"
             << signctl::formatUsage() << "\n"
             << signctl::fontUsage() << "\n"
-            << signctl::foldersUsage();
+            << signctl::foldersUsage() << "\n"
+            << signctl::maintenanceUsage();
         return args.isEmpty() ? 2 : 0;
     }
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     if (first == QLatin1String("anx") || first == QLatin1String("seq") ||
         first == QLatin1String("sch"))
         return signctl::runFormatCommand(args);
+    if (first == QLatin1String("--maintenance"))
+        return signctl::runMaintenanceCommand(args.mid(1));
     if (first == QLatin1String("font"))
         return signctl::runFontCommand(args);
     return signctl::runLinkCommand(args);

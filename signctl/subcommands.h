@@ -5,14 +5,16 @@
 
 namespace signctl {
 
-int runLinkCommand(const QStringList& args);    // dir, send, get, ... (sign link)
-int runFormatCommand(const QStringList& args);  // anx, seq, sch (document formats)
-int runFontCommand(const QStringList& args);    // font (sign fonts)
-int runFoldersCommand(const QStringList& args); // --folders
+int runLinkCommand(const QStringList& args);        // dir, send, get, ... (sign link)
+int runFormatCommand(const QStringList& args);      // anx, seq, sch (document formats)
+int runFontCommand(const QStringList& args);        // font (sign fonts)
+int runFoldersCommand(const QStringList& args);     // --folders
+int runMaintenanceCommand(const QStringList& args); // --maintenance (maintenance link)
 
 QString linkUsage();
 QString formatUsage();
 QString fontUsage();
 QString foldersUsage();
+QString maintenanceUsage();
 
 } // namespace signctl

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -172,6 +173,58 @@ TEST_F(E2e, CommandLineErrorsTouchNoLink) {
         EXPECT_EQ(r.exitCode, 64) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("Connecting")));
     }
+}
+
+TEST_F(E2e, MaintenanceLinkOverAPseudoTerminal) {
+    m_env.insert(QStringLiteral("SIGNSUITE_WORKDIR"), path(QStringLiteral("prog")));
+    const QString link = path(QStringLiteral("ttysign"));
+    ASSERT_FALSE(
+        startSign({QStringLiteral("--pty"), link}, QRegularExpression(QStringLiteral("pty (\\S+)")))
+            .isEmpty());
+    m_link = {QStringLiteral("--maintenance"), QStringLiteral("--serial"), link};
+
+    CtlRun r = ctl({QStringLiteral("poll")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("On Line\n"));
+
+    // Any file goes as it is, under its 8.3 name.
+    writeFile(path(QStringLiteral("local/NOTES.DAT")), "notes");
+    writeFile(path(QStringLiteral("local/LongerName.seq")), "x.bmp\r\n");
+    r = ctl(
+        {QStringLiteral("send"), QStringLiteral("NOTES.DAT"), QStringLiteral("LongerName.seq")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/NOTES.DAT"))), "notes");
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("disk/LONGER~1.SEQ"))));
+
+    // Restore asks; without a terminal only --yes answers it.
+    r = ctl({QStringLiteral("restore")});
+    EXPECT_EQ(r.exitCode, 64);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("disk/NOTES.DAT"))));
+    r = ctl({QStringLiteral("restore"), QStringLiteral("--yes")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QDir(path(QStringLiteral("disk"))).isEmpty(QDir::Files));
+
+    r = ctl({QStringLiteral("disconnect")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = ctl({QStringLiteral("poll")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QStringLiteral("Off Line\n"));
+}
+
+TEST_F(E2e, MaintenanceLinkTimesOutOnASilentSign) {
+    m_env.insert(QStringLiteral("SIGNSUITE_WORKDIR"), path(QStringLiteral("prog")));
+    const QString link = path(QStringLiteral("ttysign"));
+    ASSERT_FALSE(startSign({QStringLiteral("--pty"), link, QStringLiteral("--fault"),
+                            QStringLiteral("silent")},
+                           QRegularExpression(QStringLiteral("pty (\\S+)")))
+                     .isEmpty());
+    m_link = {QStringLiteral("--maintenance"), QStringLiteral("--serial"), link};
+    QElapsedTimer clock;
+    clock.start();
+    const CtlRun r = ctl({QStringLiteral("comtest")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(" Timer Out Error!!! "))) << r.err.toStdString();
+    EXPECT_GE(clock.elapsed(), 9500);
 }
 
 } // namespace

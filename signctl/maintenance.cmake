@@ -1,0 +1,2 @@
+target_sources(signctl PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/maintenance_cmds.cpp)
+target_link_libraries(signctl PRIVATE sign_link sign_settings sign_platform Qt6::SerialPort)
