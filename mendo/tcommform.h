@@ -3,22 +3,18 @@
 // and holds it for the program's life; every sign action runs as operations shown here
 // modally. Received bytes go to the modem while it dials, else to the link supervision
 // and then to the running operation.
-#include <QDialog>
-
 #include "common/link/transferengine.h"
+#include "common/ui/transferwindow.h"
 #include "mendo/mendoenv.h"
 
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class TDateForm;
 
 using CommOp = signlink::Operation;
 
-class TCommForm : public QDialog, public signlink::TransferHost {
+class TCommForm : public ui::TransferWindow {
     Q_OBJECT
 public:
     TCommForm(MendoEnv& env, TDateForm& dateForm, QWidget* parent = nullptr);
@@ -35,7 +31,6 @@ public:
     // name on the sign.
     int run(CommOp op, std::uint8_t signId, const QString& text = QString(),
             const QString& remoteName = QString());
-    signlink::Result lastResult() const { return m_result; }
     bool running() const { return m_engine.isRunning(); }
     // Received files and the listing go here.
     void setReceiveFolder(const QString& folder) { m_receiveFolder = folder; }
@@ -48,31 +43,11 @@ public:
     // While set, received chunks are modem responses.
     std::function<void(QByteArrayView)> modemReceiver;
 
-    QLabel* lbCommWork;
-    QProgressBar* Gauge;
-    QPushButton* btCancel;
-
-    // TransferHost.
-    void showStatus(const QString& text) override;
-    void setGauge(int percent) override;
-    void setCancelEnabled(bool enabled) override;
-    void showMessage(const QString& text, const QString& caption) override;
-    bool askQuestion(const QString& text, const QString& caption) override;
-    std::optional<signlink::DateTimeEntry> askDateTime(signlink::DateTimeGroup group) override;
-    void finished(signlink::Result result) override;
-
-protected:
-    void reject() override;
-
 private:
     void received(QByteArrayView chunk);
 
     MendoEnv& m_env;
-    TDateForm& m_dateForm;
     signlink::TransferEngine m_engine;
     std::unique_ptr<signlink::Transport> m_port;
     QString m_receiveFolder;
-    bool m_done = false;
-    bool m_modal = false;
-    signlink::Result m_result = signlink::Result::None;
 };

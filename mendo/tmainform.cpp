@@ -36,21 +36,6 @@ const QString kLocalFilter = QStringLiteral(
     "Files|*.SEQ|Schedule Files|*.SCH");
 constexpr int kBaudRate = 9600;
 
-QToolButton* glyphButton(const QString& text, const QString& hint, const QIcon& icon) {
-    auto* b = new QToolButton;
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setIcon(icon);
-    b->setIconSize(QSize(20, 20));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return b;
-}
-
-QIcon themed(const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
-}
-
 } // namespace
 
 TMainForm::TMainForm(MendoEnv env, QWidget* parent)
@@ -109,21 +94,11 @@ void TMainForm::buildWindow() {
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
 
-    auto* top = new QHBoxLayout;
     CSpinEditID = new QSpinBox;
     CSpinEditID->setRange(1, 255);
     CSpinEditID->setValue(1);
-    btDial = new QPushButton(QStringLiteral("Dial"));
-    btHangUp = new QPushButton(QStringLiteral("Hang Up"));
-    btClose = new QPushButton(QStringLiteral("Close"));
-    btClose->setToolTip(QStringLiteral("Close System"));
-    top->addWidget(new QLabel(QStringLiteral("Sign ID:")));
-    top->addWidget(CSpinEditID);
-    top->addSpacing(12);
-    top->addWidget(btDial);
-    top->addWidget(btHangUp);
-    top->addStretch();
-    top->addWidget(btClose);
+    QHBoxLayout* top =
+        ui::consoleTopPanel(QStringLiteral("Sign ID:"), CSpinEditID, &btDial, &btHangUp, &btClose);
     connect(btDial, &QPushButton::clicked, this, &TMainForm::btDialClick);
     connect(btHangUp, &QPushButton::clicked, this, &TMainForm::btHangUpClick);
     connect(btClose, &QPushButton::clicked, this, &QWidget::close);
@@ -142,10 +117,10 @@ void TMainForm::buildWindow() {
     connect(localPane, &ui::LocalFilePane::filesRemoved, this,
             [this] { sbSend->setEnabled(false); });
 
-    sbGet = glyphButton(QStringLiteral("Get"), QStringLiteral("Get file from remote sign"),
-                        themed("go-previous", QStyle::SP_ArrowLeft));
-    sbSend = glyphButton(QStringLiteral("Send"), QStringLiteral("Send File To Sign"),
-                         themed("go-next", QStyle::SP_ArrowRight));
+    sbGet = ui::glyphButton(QStringLiteral("Get"), QStringLiteral("Get file from remote sign"),
+                            "go-previous", QStyle::SP_ArrowLeft);
+    sbSend = ui::glyphButton(QStringLiteral("Send"), QStringLiteral("Send File To Sign"), "go-next",
+                             QStyle::SP_ArrowRight);
     connect(sbGet, &QToolButton::clicked, this, &TMainForm::sbGetClick);
     connect(sbSend, &QToolButton::clicked, this, &TMainForm::sbSendClick);
     auto* middle = new QVBoxLayout;
@@ -182,15 +157,11 @@ QWidget* TMainForm::buildRemotePane() {
         sbDel->setEnabled(true);
         sbGet->setEnabled(true);
     });
-    sbDel = glyphButton(QStringLiteral("Delete"), QStringLiteral("Delete Remote File"),
-                        themed("edit-delete", QStyle::SP_TrashIcon));
-    sbDir = glyphButton(QStringLiteral("Dir"), QStringLiteral("Dir Sign Files"),
-                        themed("view-refresh", QStyle::SP_BrowserReload));
-    lbFreeSpace = new QLabel;
-    lbFreeSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbFreeSpace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lbFreeSpace->setMinimumWidth(120);
-    lbFreeSpace->setToolTip(QStringLiteral("Sign's disk free space"));
+    sbDel = ui::glyphButton(QStringLiteral("Delete"), QStringLiteral("Delete Remote File"),
+                            "edit-delete", QStyle::SP_TrashIcon);
+    sbDir = ui::glyphButton(QStringLiteral("Dir"), QStringLiteral("Dir Sign Files"), "view-refresh",
+                            QStyle::SP_BrowserReload);
+    lbFreeSpace = ui::freeSpaceLabel();
     connect(sbDel, &QToolButton::clicked, this, &TMainForm::sbDelClick);
     connect(sbDir, &QToolButton::clicked, this, &TMainForm::sbDirClick);
     auto* row = new QHBoxLayout;
@@ -316,21 +287,8 @@ void TMainForm::selectRemoteLines(const QList<int>& rows) {
 void TMainForm::showSignListing() {
     sbDel->setEnabled(false);
     sbGet->setEnabled(false);
-    DirList->clear();
-    const QString path = platform::resolvePath(signlink::kListingFileName, m_env.workFolder);
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = f.readAll();
-    f.close();
-    // Every file line is shown: the maintenance console has no Normal filter.
-    const signlink::SignListing listing = signlink::parseSignListing(text, true);
-    if (listing.empty) {
-        QFile::remove(path);
-        return;
-    }
-    DirList->addItems(listing.entries);
-    lbFreeSpace->setText(listing.freeSpaceText);
+    ui::showListingIn(DirList, lbFreeSpace,
+                      platform::resolvePath(signlink::kListingFileName, m_env.workFolder), true);
 }
 
 void TMainForm::fetchListing() {

@@ -4,15 +4,7 @@
 #include "common/link/tcptransport.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
-#include "common/ui/prompter.h"
-#include "common/ui/tdateform.h"
 #include "trans/tlogform.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -33,33 +25,11 @@ std::unique_ptr<signlink::Transport> realTcp(const QString& host, int port) {
 
 TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm& dateForm,
                      TLogForm& logForm, QWidget* parent)
-    : QDialog(parent), m_env(env), m_set(current), m_dateForm(dateForm), m_logForm(logForm),
-      m_engine(*env.clock, *this), m_receiveFolder(env.programFolder) {
-    setObjectName(QStringLiteral("CommForm"));
-    setWindowTitle(QStringLiteral("Transmission"));
+    : ui::TransferWindow(*env.prompter, dateForm, env.waitUntil, parent), m_env(env),
+      m_set(current), m_logForm(logForm), m_engine(*env.clock, *this),
+      m_receiveFolder(env.programFolder) {
     // Modal to the main window only, so the play log window keeps its "Close" button.
     setWindowModality(Qt::WindowModal);
-    lbCommWork = new QLabel;
-    lbCommWork->setAlignment(Qt::AlignCenter);
-    lbCommWork->setMinimumWidth(320);
-    Gauge = new QProgressBar;
-    Gauge->setRange(0, 100);
-    btCancel = new QPushButton(QStringLiteral("Cancel"));
-    connect(btCancel, &QPushButton::clicked, this, &TCommForm::btCancelClick);
-
-    auto* panel = new QVBoxLayout;
-    panel->addWidget(lbCommWork);
-    panel->addWidget(Gauge);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btCancel);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 18, 12, 12);
-    layout->addLayout(panel);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
     connect(&m_logForm, &TLogForm::closedByOperator, this, [this] {
         if (m_engine.isRunning())
             m_engine.closePlayLog();
@@ -154,66 +124,7 @@ int TCommForm::run(CommOp op, const QString& text, const QString& remoteName,
     args.targetFolder = m_receiveFolder;
     args.dimLevel = dimLevel;
 
-    m_done = false;
-    m_result = signlink::Result::None;
-    lbCommWork->clear();
-    Gauge->setValue(0);
-    btCancel->setEnabled(true);
-    if (!m_engine.start(op, args))
-        return int(signlink::Result::None);
-    if (!m_done) {
-        if (m_env.waitUntil) {
-            show();
-            m_env.waitUntil([this] { return m_done; });
-            hide();
-        } else {
-            m_modal = true;
-            exec();
-            m_modal = false;
-        }
-    }
-    return int(m_result);
-}
-
-void TCommForm::btCancelClick() {
-    btCancel->setEnabled(false);
-    m_engine.cancel();
-}
-
-void TCommForm::reject() {
-    // Escape or the title bar's close act as "Cancel"; the window closes when the engine ends.
-    if (m_engine.isRunning())
-        btCancelClick();
-    else
-        QDialog::reject();
-}
-
-void TCommForm::showStatus(const QString& text) {
-    lbCommWork->setText(text);
-}
-
-void TCommForm::setGauge(int percent) {
-    Gauge->setValue(std::clamp(percent, 0, 100));
-}
-
-void TCommForm::setCancelEnabled(bool enabled) {
-    btCancel->setEnabled(enabled);
-}
-
-void TCommForm::showMessage(const QString& text, const QString& caption) {
-    m_env.prompter->message(this, caption, text, ui::Icon::Warning, ui::Button::Ok, ui::Button::Ok);
-}
-
-bool TCommForm::askQuestion(const QString& text, const QString& caption) {
-    return m_env.prompter->message(this, caption, text, ui::Icon::Warning,
-                                   ui::Button::Ok | ui::Button::Cancel,
-                                   ui::Button::Ok) == ui::Button::Ok;
-}
-
-std::optional<signlink::DateTimeEntry> TCommForm::askDateTime(signlink::DateTimeGroup group) {
-    m_dateForm.prepare(group == signlink::DateTimeGroup::Date ? TDateForm::Part::Date
-                                                              : TDateForm::Part::Time);
-    return m_dateForm.finish(m_env.prompter->exec(m_dateForm));
+    return runShown(m_engine, op, args);
 }
 
 void TCommForm::openPlayLog() {
@@ -230,11 +141,4 @@ void TCommForm::appendPlayLogLines(const QStringList& lines) {
 
 void TCommForm::setPlayLogState(const QString& text) {
     m_logForm.setPollState(text);
-}
-
-void TCommForm::finished(signlink::Result result) {
-    m_result = result;
-    m_done = true;
-    if (m_modal)
-        QDialog::done(QDialog::Accepted);
 }

@@ -2,24 +2,20 @@
 // "Transmission": the transfer window. Each sign action stores an operation here and shows
 // the window modally; the engine opens the link, exchanges packets, reports the result and
 // the window closes itself.
-#include <QDialog>
-
 #include "common/link/transferengine.h"
 #include "common/settings/transini.h"
+#include "common/ui/transferwindow.h"
 #include "trans/transenv.h"
 
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class TDateForm;
 class TLogForm;
 
 using CommOp = signlink::Operation;
 
-class TCommForm : public QDialog, public signlink::TransferHost {
+class TCommForm : public ui::TransferWindow {
     Q_OBJECT
 public:
     TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm& dateForm,
@@ -31,7 +27,6 @@ public:
     // sign when it is not the path's last part.
     int run(CommOp op, const QString& text = QString(), const QString& remoteName = QString(),
             std::optional<std::uint8_t> dimLevel = std::nullopt);
-    signlink::Result lastResult() const { return m_result; }
 
     // The serial port's name and speed for the next operations (the Setup's step 5).
     void configurePort(const QString& portName, int baudRate);
@@ -51,32 +46,15 @@ public:
     // Gives such a link a new speed for its next open.
     void setSerialRate(signlink::Transport& port, int baud);
 
-    QLabel* lbCommWork;
-    QProgressBar* Gauge;
-    QPushButton* btCancel;
-
-    // TransferHost.
-    void showStatus(const QString& text) override;
-    void setGauge(int percent) override;
-    void setCancelEnabled(bool enabled) override;
-    void showMessage(const QString& text, const QString& caption) override;
-    bool askQuestion(const QString& text, const QString& caption) override;
-    std::optional<signlink::DateTimeEntry> askDateTime(signlink::DateTimeGroup group) override;
+    // TransferHost: the play log window.
     void openPlayLog() override;
     void clearPlayLog() override;
     void appendPlayLogLines(const QStringList& lines) override;
     void setPlayLogState(const QString& text) override;
-    void finished(signlink::Result result) override;
-
-protected:
-    void reject() override;
 
 private:
-    void btCancelClick();
-
     TransEnv& m_env;
     settings::TransSettings& m_set;
-    TDateForm& m_dateForm;
     TLogForm& m_logForm;
     signlink::TransferEngine m_engine;
     std::unique_ptr<signlink::Transport> m_serial;
@@ -85,7 +63,4 @@ private:
     int m_portBaud = 9600;
     QString m_receiveFolder;
     bool m_modemOnLine = false;
-    bool m_done = false;
-    bool m_modal = false;
-    signlink::Result m_result = signlink::Result::None;
 };

@@ -111,20 +111,10 @@ void TMainForm::buildWindow() {
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
 
-    auto* top = new QHBoxLayout;
     cbLocation = new QComboBox;
     cbLocation->setMinimumWidth(220);
-    btDial = new QPushButton(QStringLiteral("Dial"));
-    btHangUp = new QPushButton(QStringLiteral("Hang Up"));
-    btClose = new QPushButton(QStringLiteral("Close"));
-    btClose->setToolTip(QStringLiteral("Close System"));
-    top->addWidget(new QLabel(QStringLiteral("Location: ")));
-    top->addWidget(cbLocation);
-    top->addSpacing(12);
-    top->addWidget(btDial);
-    top->addWidget(btHangUp);
-    top->addStretch();
-    top->addWidget(btClose);
+    QHBoxLayout* top =
+        ui::consoleTopPanel(QStringLiteral("Location: "), cbLocation, &btDial, &btHangUp, &btClose);
     connect(cbLocation, &QComboBox::activated, this, &TMainForm::cbLocationChange);
     connect(btDial, &QPushButton::clicked, this, &TMainForm::btDialClick);
     connect(btHangUp, &QPushButton::clicked, this, &TMainForm::btHangUpClick);
@@ -200,32 +190,13 @@ QWidget* TMainForm::buildRemotePane() {
     connect(DirList, &QListWidget::itemClicked, this, &TMainForm::DirListClick);
 
     // Glyph buttons: the hint says what each does.
-    auto tool = [](const QString& text, const QString& hint, const QIcon& icon) {
-        auto* b = new QToolButton;
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setAccessibleName(hint);
-        b->setIcon(icon);
-        b->setIconSize(QSize(20, 20));
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        return b;
-    };
-    QStyle* style = QApplication::style();
-    sbDel = tool(
-        QStringLiteral("Delete"), QStringLiteral("Delete Remote File"),
-        QIcon::fromTheme(QStringLiteral("edit-delete"), style->standardIcon(QStyle::SP_TrashIcon)));
-    sbGet = tool(QStringLiteral("Get"), QStringLiteral("Get file from remote sign"),
-                 QIcon::fromTheme(QStringLiteral("document-save"),
-                                  style->standardIcon(QStyle::SP_ArrowDown)));
-    sbDim = tool(QStringLiteral("Dimming"), QStringLiteral("Setup Dimming"),
-                 QIcon::fromTheme(QStringLiteral("display-brightness"),
-                                  style->standardIcon(QStyle::SP_DesktopIcon)));
-    lbFreeSpace = new QLabel;
-    lbFreeSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long free-space text must not widen the window beyond a small screen.
-    lbFreeSpace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lbFreeSpace->setMinimumWidth(120);
-    lbFreeSpace->setToolTip(QStringLiteral("Sign's disk free space"));
+    sbDel = ui::glyphButton(QStringLiteral("Delete"), QStringLiteral("Delete Remote File"),
+                            "edit-delete", QStyle::SP_TrashIcon);
+    sbGet = ui::glyphButton(QStringLiteral("Get"), QStringLiteral("Get file from remote sign"),
+                            "document-save", QStyle::SP_ArrowDown);
+    sbDim = ui::glyphButton(QStringLiteral("Dimming"), QStringLiteral("Setup Dimming"),
+                            "display-brightness", QStyle::SP_DesktopIcon);
+    lbFreeSpace = ui::freeSpaceLabel();
     connect(sbDel, &QToolButton::clicked, this, &TMainForm::sbDelClick);
     connect(sbGet, &QToolButton::clicked, this, &TMainForm::sbGetClick);
     connect(sbDim, &QToolButton::clicked, this, &TMainForm::sbDimClick);
@@ -376,20 +347,7 @@ void TMainForm::FileListBoxClick(const QStringList& names) {
 void TMainForm::showSignListing() {
     sbDel->setEnabled(false);
     sbGet->setEnabled(false);
-    DirList->clear();
-    const QString path = dirTmpPath(m_env.programFolder);
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = f.readAll();
-    f.close();
-    const signlink::SignListing listing = signlink::parseSignListing(text, m_set.dirMode == 1);
-    if (listing.empty) {
-        QFile::remove(path);
-        return;
-    }
-    DirList->addItems(listing.entries);
-    lbFreeSpace->setText(listing.freeSpaceText);
+    ui::showListingIn(DirList, lbFreeSpace, dirTmpPath(m_env.programFolder), m_set.dirMode == 1);
 }
 
 void TMainForm::selectRemoteLines(const QList<int>& rows) {

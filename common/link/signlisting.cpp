@@ -1,5 +1,6 @@
 #include "common/link/signlisting.h"
 
+#include <QFile>
 #include <QList>
 
 namespace signlink {
@@ -62,6 +63,20 @@ SignListing parseSignListing(const QByteArray& text, bool debugMode) {
     out.freeSpaceText =
         QString::number(out.entries.size()) + QStringLiteral(" file(s)   ") + freeLine.mid(start);
     return out;
+}
+
+std::optional<SignListing> readSignListing(const QString& path, bool debugMode) {
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = f.readAll();
+    f.close();
+    SignListing listing = parseSignListing(text, debugMode);
+    if (listing.empty) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return listing;
 }
 
 QString signFileNameOfEntry(const QString& line) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace signlink {
 
 struct SignListing {
@@ -17,6 +19,10 @@ struct SignListing {
 // file lines up to the "file(s)" line are kept (in Normal mode only those naming a media
 // type). The label is the entry count, " file(s)   " and the line after "file(s)".
 SignListing parseSignListing(const QByteArray& text, bool debugMode);
+
+// Reads the listing file at path. Nothing when it is missing or unreadable; a file without
+// lines is deleted and gives nothing too.
+std::optional<SignListing> readSignListing(const QString& path, bool debugMode);
 
 // The sign file named by a listing line: its first two blank-separated words joined by a
 // dot, upper case ("LOGO     BMP   1234 ..." gives "LOGO.BMP").

@@ -1,11 +1,18 @@
 #include "common/ui/dialogparts.h"
 
+#include "common/link/signlisting.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <QWidget>
 
 namespace ui {
@@ -51,6 +58,56 @@ void placeMainWindow(QWidget* window, const QSize& size) {
     window->resize(fitted);
     window->move(avail.x() + (avail.width() - fitted.width()) / 2,
                  avail.y() + (avail.height() - fitted.height()) / 2 - 15);
+}
+
+QHBoxLayout* consoleTopPanel(const QString& label, QWidget* selector, QPushButton** dial,
+                             QPushButton** hangUp, QPushButton** close) {
+    *dial = new QPushButton(QStringLiteral("Dial"));
+    *hangUp = new QPushButton(QStringLiteral("Hang Up"));
+    *close = new QPushButton(QStringLiteral("Close"));
+    (*close)->setToolTip(QStringLiteral("Close System"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(label));
+    top->addWidget(selector);
+    top->addSpacing(12);
+    top->addWidget(*dial);
+    top->addWidget(*hangUp);
+    top->addStretch();
+    top->addWidget(*close);
+    return top;
+}
+
+QToolButton* glyphButton(const QString& text, const QString& hint, const char* themeIcon,
+                         int fallbackPixmap) {
+    auto* b = new QToolButton;
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setIcon(QIcon::fromTheme(
+        QLatin1String(themeIcon),
+        QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallbackPixmap))));
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return b;
+}
+
+QLabel* freeSpaceLabel() {
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long free-space text must not widen the window beyond a small screen.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(120);
+    label->setToolTip(QStringLiteral("Sign's disk free space"));
+    return label;
+}
+
+void showListingIn(QListWidget* list, QLabel* freeSpace, const QString& path, bool debugMode) {
+    list->clear();
+    const std::optional<signlink::SignListing> listing = signlink::readSignListing(path, debugMode);
+    if (!listing)
+        return;
+    list->addItems(listing->entries);
+    freeSpace->setText(listing->freeSpaceText);
 }
 
 } // namespace ui

@@ -1,11 +1,15 @@
 #pragma once
 // Small pieces the console dialogs share.
 #include <QFont>
+#include <QIcon>
 
 #include <functional>
 
 class QDialog;
 class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QToolButton;
 class QPushButton;
 class QSize;
 class QWidget;
@@ -25,5 +29,23 @@ QFont listingFont();
 // otherwise at size (at most the screen's room), centred horizontally and 15 pixels above
 // the vertical centre.
 void placeMainWindow(QWidget* window, const QSize& size);
+
+// The consoles' top panel: the label and the sign selector, "Dial", "Hang Up", and "Close"
+// (hint "Close System") at the right. The buttons are made here.
+QHBoxLayout* consoleTopPanel(const QString& label, QWidget* selector, QPushButton** dial,
+                             QPushButton** hangUp, QPushButton** close);
+
+// A glyph button of the remote pane: icon only, the hint says what it does. The icon is the
+// theme's icon of that name, else the style's fallback.
+QToolButton* glyphButton(const QString& text, const QString& hint, const char* themeIcon,
+                         int fallbackPixmap);
+
+// The remote pane's right-aligned free-space label ("Sign's disk free space").
+QLabel* freeSpaceLabel();
+
+// The remote pane after a listing: list emptied, then filled with the entries of the
+// listing file at path (every file line in Debug mode, else media lines only) and the
+// free-space label set; a missing or empty listing leaves the list empty.
+void showListingIn(QListWidget* list, QLabel* freeSpace, const QString& path, bool debugMode);
 
 } // namespace ui
