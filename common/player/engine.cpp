@@ -9,8 +9,10 @@
 
 namespace player {
 
-FileKind fileKindOf(const QString& fileName) {
-    const QString upper = fileName.toUpper();
+FileKind fileKindOf(const QString& path) {
+    // Only the file's own name counts: a folder named "notes.txt.d" says nothing of it.
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString upper = path.mid(slash + 1).toUpper();
     if (upper.contains(QLatin1String(".TXT")))
         return FileKind::SignText;
     if (upper.contains(QLatin1String(".ANX")))

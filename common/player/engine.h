@@ -69,9 +69,9 @@ public:
 };
 
 enum class FileKind { None, Anx, SignText };
-// The player's choice by name: upper-case name containing ".TXT" is sign text, else
-// containing ".ANX" an ANX message, else nothing is played.
-FileKind fileKindOf(const QString& fileName);
+// The player's choice by the file's name (the last component of path): upper-case name
+// containing ".TXT" is sign text, else containing ".ANX" an ANX message, else nothing.
+FileKind fileKindOf(const QString& path);
 
 // ANX step time of a speed letter: "A" 44, "B" 32, "C" 24, "D" 16, "E" 8, others 24 ms.
 int anxStepTime(std::uint8_t speedLetter);

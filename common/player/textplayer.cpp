@@ -123,7 +123,12 @@ Task Engine::runSignText(QString path) {
     for (const signtext::Command& cmd : script.commands) {
         if (m_stop)
             co_return;
-        m_sink.progress(QString(), int(std::min<qint64>(100, cmd.endOffset * 100 / length)));
+        // The line end after a command belongs to it, and the end command takes the rest of
+        // the file with it, so a whole file reaches 100 %.
+        qint64 done = cmd.kind == signtext::Command::Kind::End ? length : cmd.endOffset;
+        while (done < bytes.size() && (bytes.at(done) == '\r' || bytes.at(done) == '\n'))
+            ++done;
+        m_sink.progress(QString(), int(std::min<qint64>(100, done * 100 / length)));
         switch (cmd.kind) {
         case signtext::Command::Kind::Page:
             startStep(1);

@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace playlist {
 
@@ -16,8 +20,13 @@ std::optional<QString> normalizePalette(const QString& text, int highest) {
     std::vector<bool> flags(static_cast<std::size_t>(highest) + 1, false);
     for (const QString& piece : text.split(QLatin1Char(','))) {
         const auto n = toInteger(piece);
-        if (!n)
+        if (!n) {
+            // A number too large for an integer is a number outside the range: ignored.
+            static const QRegularExpression digitsOnly(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+            if (digitsOnly.match(piece).hasMatch())
+                continue;
             return std::nullopt;
+        }
         if (*n >= 1 && *n <= highest)
             flags[static_cast<std::size_t>(*n)] = true;
     }
@@ -38,12 +47,11 @@ public:
         while (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(' '))
             ++m_pos;
     }
-    bool atEnd() {
-        blanks();
-        return m_pos >= m_text.size();
-    }
-    // 0 none, 1 AM, 2 PM.
+    // Blanks may stand only before an element, so a trailing blank is left unconsumed.
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    // 0 none, 1 AM, 2 PM. Nothing is consumed when no marker follows.
     int marker() {
+        const qsizetype before = m_pos;
         blanks();
         const std::pair<QString, int> candidates[] = {{m_locale.am, 1},
                                                       {m_locale.pm, 2},
@@ -56,9 +64,11 @@ public:
                 return value;
             }
         }
+        m_pos = before;
         return 0;
     }
     bool separator() {
+        const qsizetype before = m_pos;
         blanks();
         const QString& sep =
             m_locale.separator.isEmpty() ? QStringLiteral(":") : m_locale.separator;
@@ -66,17 +76,23 @@ public:
             m_pos += sep.size();
             return true;
         }
+        m_pos = before;
         return false;
     }
+    // Any number of digits ("00008" is 8); a value too large to keep counts as 1000000,
+    // which every range check refuses.
     std::optional<int> number() {
         blanks();
-        qsizetype start = m_pos;
+        const qsizetype start = m_pos;
+        int value = 0;
         while (m_pos < m_text.size() && m_text.at(m_pos).isDigit() &&
-               m_text.at(m_pos).unicode() < 128)
+               m_text.at(m_pos).unicode() < 128) {
+            value = std::min(1000000, value * 10 + (m_text.at(m_pos).unicode() - '0'));
             ++m_pos;
-        if (m_pos == start || m_pos - start > 4)
+        }
+        if (m_pos == start)
             return std::nullopt;
-        return QStringView(m_text).mid(start, m_pos - start).toInt();
+        return value;
     }
 
 private:
@@ -105,34 +121,60 @@ QString notAnIntegerMessage(const QString& text) {
 
 // ---- lines -------------------------------------------------------------------------------
 
-QStringList splitLines(const QByteArray& bytes) {
+namespace {
+
+// The text of one line's bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
+QString decodeLine(const QByteArray& bytes, LineEncodings* encodings) {
+    bool ascii = true;
+    for (char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (encodings)
+            encodings->utf8.insert(text);
+        return text;
+    }
+    return settings::IniFile::decode(bytes);
+}
+
+bool fitsWindows1252(const QString& line) {
+    return settings::IniFile::decode(settings::IniFile::encode(line)) == line;
+}
+
+} // namespace
+
+QStringList splitLines(const QByteArray& bytes, LineEncodings* encodings) {
     QStringList lines;
-    const QString text = settings::IniFile::decode(bytes);
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
             continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+        lines.append(decodeLine(bytes.mid(start, i - start), encodings));
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
+    if (start < bytes.size())
+        lines.append(decodeLine(bytes.mid(start), encodings));
     return lines;
 }
 
-QByteArray joinLines(const QStringList& lines) {
+QByteArray joinLines(const QStringList& lines, const LineEncodings* encodings) {
     QByteArray out;
     for (const QString& line : lines) {
-        out.append(settings::IniFile::encode(line));
+        const bool utf8 = (encodings && encodings->utf8.contains(line)) || !fitsWindows1252(line);
+        out.append(utf8 ? line.toUtf8() : settings::IniFile::encode(line));
         out.append("\r\n");
     }
     return out;
 }
 
-std::optional<QStringList> readLines(const QString& path, QString* error) {
+std::optional<QStringList> readLines(const QString& path, QString* error,
+                                     LineEncodings* encodings) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -145,12 +187,13 @@ std::optional<QStringList> readLines(const QString& path, QString* error) {
             *error = f.errorString();
         return std::nullopt;
     }
-    return splitLines(bytes);
+    return splitLines(bytes, encodings);
 }
 
-bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+bool writeLines(const QString& path, const QStringList& lines, QString* error,
+                const LineEncodings* encodings) {
     QSaveFile f(path);
-    const QByteArray bytes = joinLines(lines);
+    const QByteArray bytes = joinLines(lines, encodings);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = f.errorString();

@@ -1,10 +1,11 @@
 #pragma once
 // Sequence (".SEQ", ".INT") and schedule (".SCH") files: one entry a line, CR LF ends,
-// Windows-1252 text. A sequence line is a whole path; a schedule line is seven fields
-// joined by ";". Both are read line by line by the editor and by the program that runs
-// them on a sign, which splits each line into its path and the rest.
+// Windows-1252 text (UTF-8 lines are read and kept as UTF-8). A sequence line is a whole path; a
+// schedule line is seven fields joined by ";". Both are read line by line by the editor and by the
+// program that runs them on a sign, which splits each line into its path and the rest.
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,16 +16,27 @@ namespace playlist {
 
 // ---- lines -------------------------------------------------------------------------------
 
+// Lines that were read as UTF-8 although Windows-1252 could hold them, so that a rewrite
+// keeps each line in the encoding it came in.
+struct LineEncodings {
+    QSet<QString> utf8;
+};
+
 // Splits file bytes into lines (CR LF, LF or CR end a line); a final line end adds no
-// empty line; every line is kept whole, whatever its length.
-QStringList splitLines(const QByteArray& bytes);
-// Joins lines, each followed by CR LF, as Windows-1252 bytes.
-QByteArray joinLines(const QStringList& lines);
+// empty line; every line is kept whole, whatever its length. A line that is valid UTF-8 is
+// read as UTF-8, any other as Windows-1252 (names written on other systems reach their
+// files); encodings, when given, learns which lines came as UTF-8.
+QStringList splitLines(const QByteArray& bytes, LineEncodings* encodings = nullptr);
+// Joins lines, each followed by CR LF: a line read as UTF-8 (see encodings) or one that
+// Windows-1252 cannot hold is written as UTF-8, every other as Windows-1252.
+QByteArray joinLines(const QStringList& lines, const LineEncodings* encodings = nullptr);
 
 // Reads the lines of a SEQ/SCH file. Returns nullopt when it cannot be read (error tells).
-std::optional<QStringList> readLines(const QString& path, QString* error = nullptr);
+std::optional<QStringList> readLines(const QString& path, QString* error = nullptr,
+                                     LineEncodings* encodings = nullptr);
 // Writes the lines (CR LF each) to a temporary file, then replaces path.
-bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr,
+                const LineEncodings* encodings = nullptr);
 
 // A line as the sign-side copy sees it: the path before the first ";" and the rest of the
 // line from that ";" on (empty when there is none).

@@ -122,15 +122,23 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
             page.font[m] = bytes(file.read(s, QStringLiteral("FONT"), QString()));
             page.color[m] = bytes(file.read(s, QStringLiteral("COLOR"), QString()));
             page.kind[m] = bytes(file.read(s, QStringLiteral("KIND"), QString()));
-            // Every character needs its three digits; the cells cannot be filled otherwise.
-            for (const QByteArray* digits : {&page.font[m], &page.color[m], &page.kind[m]}) {
-                for (qsizetype i = 0; i < page.text[m].size(); ++i) {
+            // Every character needs its three digits. Cells are filled in order: at the first
+            // digit that fails, the page keeps the cells before it and shows nothing after.
+            for (qsizetype i = 0; i < page.text[m].size() && result.error.isEmpty(); ++i) {
+                for (const QByteArray* digits : {&page.font[m], &page.color[m], &page.kind[m]}) {
                     const QByteArray d = digits->mid(i, 1);
                     if (d.isEmpty() || d.at(0) < '0' || d.at(0) > '9') {
                         result.error = notAnInteger(QString::fromLatin1(d));
-                        return result;
+                        for (QByteArray* cut :
+                             {&page.text[m], &page.font[m], &page.color[m], &page.kind[m]})
+                            cut->truncate(i);
+                        break;
                     }
                 }
+            }
+            if (!result.error.isEmpty()) {
+                result.pages.append(page);
+                return result;
             }
         }
         result.pages.append(page);

@@ -2,6 +2,7 @@
 
 #include "common/signtext/stream.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace signtext {
@@ -74,6 +75,12 @@ bool readText(Stream& s, TextCommand& cmd) {
             cmd.items.append(code);
             if (param == kEof)
                 return true;
+        } else if (c == '^') {
+            // A caret before a character that is no code letter: both are text, so "^}"
+            // cannot end the command and "^{" cannot open one.
+            segment.append('^');
+            if (s.peek() != kEof)
+                segment.append(static_cast<char>(s.get()));
         } else if (c == '}') {
             const int next = s.peek();
             if (next == kEof || next == ' ' || next == ';' || next == '{') {
@@ -265,6 +272,8 @@ QByteArray zeroPadded(std::int64_t value, int width) {
 }
 
 QByteArray holdCommand(std::int64_t seconds) {
+    // Two day digits carry at most 99 days 23:59:59; a longer hold is that.
+    seconds = std::clamp<std::int64_t>(seconds, 0, 99LL * 86400 + 86399);
     return "{K," + zeroPadded(seconds / 86400, 2) + zeroPadded((seconds % 86400) / 3600, 2) +
            zeroPadded((seconds % 3600) / 60, 2) + zeroPadded(seconds % 60, 2) + "}";
 }

@@ -86,7 +86,7 @@ QByteArray joinLines(const QList<QByteArray>& commands, bool finalLineEnd = true
 // Decimal with leading zeros to width; a longer number is written in full.
 QByteArray zeroPadded(std::int64_t value, int width);
 
-// "{K,ddhhmmss}" for a pause in seconds (days may take more than two digits).
+// "{K,ddhhmmss}" for a pause in seconds, at most 99 days 23:59:59 (longer ones are cut).
 QByteArray holdCommand(std::int64_t seconds);
 
 // "@" x count followed by "{P,N=nn,M=ZOR}".

@@ -21,11 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.sendImmediately = true;
     const QByteArray text = signtext::joinLines(signtext::buildSignText(r.pages, options));
     // What the builder writes, a reader takes whole (function and speed codes that do not
-    // fit their one- and two-digit fields aside, and pauses of 100 days or more, whose day
-    // count no longer fits its two digits).
+    // fit their one- and two-digit fields aside).
     bool codesFit = true;
     for (const signtext::TPageData& p : r.pages) {
-        codesFit = codesFit && p.pause < 100 * 86400;
         for (int m = 0; m < options.frames; ++m)
             codesFit = codesFit && p.func[m] < 100 && p.speed[m] < 10;
     }

@@ -147,6 +147,11 @@ TEST(Engine, FileKindFollowsTheUpperCaseName) {
     EXPECT_EQ(player::fileKindOf(QStringLiteral("RUN.ANX")), player::FileKind::Anx);
     EXPECT_EQ(player::fileKindOf(QStringLiteral("a.txt.anx")), player::FileKind::SignText);
     EXPECT_EQ(player::fileKindOf(QStringLiteral("RUN.TX2")), player::FileKind::None);
+    // Folders on the way say nothing of the file.
+    EXPECT_EQ(player::fileKindOf(QStringLiteral("/home/u/notes.txt.d/RUN.ANX")),
+              player::FileKind::Anx);
+    EXPECT_EQ(player::fileKindOf(QStringLiteral("/m/a.anx.d/b.bmp")), player::FileKind::None);
+    EXPECT_EQ(player::fileKindOf(QStringLiteral("c:\\x.txt\\run.anx")), player::FileKind::Anx);
 }
 
 TEST(Engine, PauseFreezesAtTheEndOfTheStepAndResumes) {

@@ -111,6 +111,9 @@ TEST(SignText, PagePlaysTextActionAndHold) {
     EXPECT_EQ(p.sink.steps[1].firstRow, 0);
     EXPECT_EQ(p.sink.steps[1].rowCount, 8);
     EXPECT_EQ(p.sink.steps[0].rowCount, 16);
+    // The progress ends at the file's end, its last line end included.
+    ASSERT_FALSE(p.sink.percents.empty());
+    EXPECT_EQ(p.sink.percents.back(), 100);
 
     fonts::PtnFontSet set;
     ASSERT_TRUE(fonts::LoadPtnFonts(set, fontFolder(), fonts::PtnLoadMode::Player).ok);

@@ -34,6 +34,28 @@ TEST(PlayListLines, SplitAndJoin) {
     EXPECT_EQ(playlist::joinLines({}), "");
 }
 
+TEST(PlayListLines, Utf8LinesAreReadAndWrittenAsUtf8) {
+    // One file may mix both: a line written on another system and one of the editor's own.
+    const QByteArray bytes = "/m/M\xC3\xBCll/a.anx\r\n/m/caf\xE9.bmp\r\n/m/plain.bmp\r\n";
+    playlist::LineEncodings encodings;
+    const QStringList lines = playlist::splitLines(bytes, &encodings);
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("/m/Müll/a.anx"),
+                                  QString::fromUtf8("/m/café.bmp"), "/m/plain.bmp"}));
+    EXPECT_EQ(playlist::joinLines(lines, &encodings), bytes); // each line as it came
+    // New lines: Windows-1252 when it holds every character, else UTF-8.
+    EXPECT_EQ(playlist::joinLines({QString::fromUtf8("Müll")}), "M\xFCll\r\n");
+    EXPECT_EQ(playlist::joinLines({QString::fromUtf8("Ωmega")}), "\xCE\xA9mega\r\n");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.seq");
+    ASSERT_TRUE(playlist::writeLines(path, lines, nullptr, &encodings));
+    playlist::LineEncodings again;
+    EXPECT_EQ(playlist::readLines(path, nullptr, &again), std::optional<QStringList>(lines));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
 TEST(PlayListLines, FilesKeepLongLinesWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("week.sch");
@@ -72,14 +94,15 @@ TEST(ScheduleLines, SevenFields) {
 
 TEST(ScheduleNormalise, Times) {
     const std::pair<QString, QString> good[] = {
-        {"8:00", "08:00"},     {"08:00:59", "08:00"}, {"8", "08:00"},       {"8:5:30", "08:05"},
-        {"5:30 PM", "17:30"},  {"12 am", "00:00"},    {"12:15PM", "12:15"}, {"pm 1:00", "13:00"},
-        {" 7 : 05 ", "07:05"}, {"23:59", "23:59"},
+        {"8:00", "08:00"},    {"08:00:59", "08:00"}, {"8", "08:00"},        {"8:5:30", "08:05"},
+        {"5:30 PM", "17:30"}, {"12 am", "00:00"},    {"12:15PM", "12:15"},  {"pm 1:00", "13:00"},
+        {" 7 : 05", "07:05"}, {"23:59", "23:59"},    {"00008:00", "08:00"}, {"8:0000005", "08:05"},
+        {"5 PM", "17:00"},
     };
     for (const auto& [in, out] : good)
         EXPECT_EQ(playlist::normalizeTime(in), std::optional<QString>(out)) << in.toStdString();
     for (const QString bad : {"", "24:00", "7.30", "13:00 PM", "0 AM", "8:60", "8:", "AM 8 PM",
-                              "8:00 x", "99999999999"})
+                              "8:00 x", "99999999999", "8:00 ", " 7 : 05 ", "5 PM ", "8 :"})
         EXPECT_FALSE(playlist::normalizeTime(bad)) << bad.toStdString();
 
     playlist::TimeLocale locale;
@@ -96,6 +119,9 @@ TEST(ScheduleNormalise, Palettes) {
     EXPECT_EQ(playlist::normalizeWeekPalette("0,9"), std::optional<QString>(""));
     EXPECT_EQ(playlist::normalizeWeekPalette(""), std::optional<QString>(""));
     EXPECT_EQ(playlist::normalizeMonthPalette("31,1"), std::optional<QString>("1,31"));
+    // A number too large for an integer is out of range like 0 or 32, not a broken palette.
+    EXPECT_EQ(playlist::normalizeMonthPalette("1,99999999999,3"), std::optional<QString>("1,3"));
+    EXPECT_EQ(playlist::normalizeWeekPalette("-99999999999,2"), std::optional<QString>("2"));
     for (const QString bad : {"1,x", "1,,3", "1,", "x"})
         EXPECT_FALSE(playlist::normalizeMonthPalette(bad)) << bad.toStdString();
 }

@@ -154,8 +154,29 @@ TEST(PageFile, FaultsKeepThePagesBefore) {
                             {page("ab", '0', '0', '0', "L"), page("cd", '0', '0', '0', "L")}, 1);
     ini.values.insert(FakeProfile::key("Page2Frame1", "COLOR"), "0");
     signtext::PageFileResult r = signtext::readPageFile(ini.access(), 1);
-    EXPECT_EQ(r.pages.size(), 1);
+    // The faulty page stays with the cells before the bad digit; reading stops there.
+    ASSERT_EQ(r.pages.size(), 2);
     EXPECT_EQ(r.error, "'' is not a valid integer value");
+    EXPECT_EQ(r.pages[1].text[0], "c");
+    EXPECT_EQ(r.pages[1].color[0], "0");
+    EXPECT_EQ(r.pages[1].kind[0], "0");
+
+    // A bad digit in the second frame keeps the first frame whole and the second empty.
+    FakeProfile two;
+    signtext::writePageFile(two.access(), {page("ab", '0', '0', '0', "L")}, 2);
+    two.values.insert(FakeProfile::key("Page1Frame1", "TXT"), "xy");
+    two.values.insert(FakeProfile::key("Page1Frame1", "FONT"), "11");
+    two.values.insert(FakeProfile::key("Page1Frame1", "COLOR"), "22");
+    two.values.insert(FakeProfile::key("Page1Frame1", "KIND"), "00");
+    two.values.insert(FakeProfile::key("Page1Frame2", "TXT"), "pq");
+    two.values.insert(FakeProfile::key("Page1Frame2", "FONT"), "1z");
+    two.values.insert(FakeProfile::key("Page1Frame2", "COLOR"), "00");
+    two.values.insert(FakeProfile::key("Page1Frame2", "KIND"), "00");
+    r = signtext::readPageFile(two.access(), 2);
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(r.error, "'z' is not a valid integer value");
+    EXPECT_EQ(r.pages[0].text[0], "xy");
+    EXPECT_EQ(r.pages[0].text[1], "p");
 
     ini.values.insert(FakeProfile::key("Page2Frame1", "COLOR"), "0x");
     EXPECT_EQ(signtext::readPageFile(ini.access(), 1).error, "'x' is not a valid integer value");

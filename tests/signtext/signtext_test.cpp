@@ -67,6 +67,9 @@ TEST(SignTextReader, ContentRules) {
          "{T,X=000,Y=000,^Q1^F2x}{E}",
          {segment("^Q1"), code('F', '2'), segment("x")}},
         {"end of stream ends the text", "{T,X=000,Y=000,abc", {segment("abc")}},
+        {"caret before a brace is text with it", "{T,X=000,Y=000,a^} b}{E}", {segment("a^} b")}},
+        {"caret cannot open a command", "{T,X=000,Y=000,a^{b}{E}", {segment("a^{b")}},
+        {"caret at the end of the stream", "{T,X=000,Y=000,a^", {segment("a^")}},
     };
     for (const Case& c : cases) {
         const signtext::Script s = signtext::read(text(c.body));
@@ -122,7 +125,9 @@ TEST(SignTextWriter, EscapesRoundTripAndNumbers) {
     EXPECT_EQ(signtext::zeroPadded(1000, 3), "1000");
     EXPECT_EQ(signtext::holdCommand(0), "{K,00000000}");
     EXPECT_EQ(signtext::holdCommand(90), "{K,00000130}");
-    EXPECT_EQ(signtext::holdCommand(100 * 86400 + 61), "{K,100000101}");
+    EXPECT_EQ(signtext::holdCommand(100 * 86400 + 61), "{K,99235959}");
+    EXPECT_EQ(signtext::holdCommand(8553600), "{K,99000000}");
+    EXPECT_EQ(signtext::holdCommand(-5), "{K,00000000}");
     EXPECT_EQ(signtext::headerCommand(0, 5), "@@@@@{P,N=00,M=ZOR}");
 }
 
