@@ -36,6 +36,10 @@ int main(int argc, char* argv[]) {
         args << QString::fromLocal8Bit(argv[i]);
     reelo::PlayerOptions options = reelo::parseArguments(args);
     QTextStream out(stdout), err(stderr);
+    if (options.help) {
+        out << reelo::usage();
+        return 0;
+    }
     if (!options.file.isEmpty())
         options.file = platform::resolvePath(options.file, QDir::currentPath());
     if (options.run != reelo::PlayerOptions::Run::Window) {
@@ -60,6 +64,11 @@ int main(int argc, char* argv[]) {
         // A size that is not a number ends the start with the conversion error.
         err << options.error << Qt::endl;
         prompter.warning(nullptr, QStringLiteral("Reelo"), options.error);
+        return 1;
+    }
+    if (!QFileInfo(options.file).isFile()) {
+        // The window would close at once; a shell user learns why.
+        err << QDir::toNativeSeparators(options.file) << " not found" << Qt::endl;
         return 1;
     }
     const settings::FormatCodes codes = settings::TransIni().formatCodes();

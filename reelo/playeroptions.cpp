@@ -21,9 +21,48 @@ bool toInt(const QString& text, int& value, QString& error) {
 
 } // namespace
 
+QString usage() {
+    return QStringLiteral(
+        "Usage: reelo FILE WIDTH HEIGHT [MODE]\n"
+        "       reelo --frames DIR [--max-seconds N] FILE WIDTH HEIGHT\n"
+        "       reelo --gif OUT.gif [--max-seconds N] FILE WIDTH HEIGHT\n"
+        "\n"
+        "Plays an ANX message (.ANX) or a sign text file (.TXT) as a sign of WIDTH x HEIGHT\n"
+        "pixels (at most 512 x 256) would. MODE 0 opens the preview window with its tool bar;\n"
+        "any other mode, or none, the borderless sign window.\n"
+        "--frames writes every screen shown as DIR/frame-NNNNNN.png with DIR/manifest.csv;\n"
+        "--gif writes an animated GIF. Both render on virtual time without a display and stop\n"
+        "after --max-seconds of sign time (default 600).\n");
+}
+
 PlayerOptions parseArguments(const QStringList& argsIn) {
     PlayerOptions o;
     QStringList args = argsIn;
+    if (args.size() == 1 &&
+        (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        o.help = true;
+        return o;
+    }
+    const bool headless = !args.isEmpty() && (args[0] == QLatin1String("--frames") ||
+                                              args[0] == QLatin1String("--gif"));
+    for (qsizetype i = headless ? 2 : 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--max-seconds"))
+            continue;
+        if (!headless) {
+            o.error = QStringLiteral("--max-seconds goes with --frames or --gif");
+            return o;
+        }
+        int seconds = 0;
+        if (!toInt(args.value(i + 1), seconds, o.error))
+            return o;
+        if (seconds < 1) {
+            o.error = QStringLiteral("--max-seconds takes a number of seconds of 1 or more");
+            return o;
+        }
+        o.maxSeconds = seconds;
+        args.remove(i, std::min<qsizetype>(2, args.size() - i));
+        break;
+    }
     if (!args.isEmpty() &&
         (args[0] == QLatin1String("--frames") || args[0] == QLatin1String("--gif"))) {
         o.run = args[0] == QLatin1String("--frames") ? PlayerOptions::Run::Frames

@@ -14,11 +14,17 @@ struct PlayerOptions {
     int signHeight = 0;   // 1..256
     bool preview = false; // mode "0": preview window with tool bar
     QString output;       // --frames folder or --gif file
+    int maxSeconds = 600; // headless: sign time rendered at the most
+    bool help = false;    // --help: print usage() and end
     QString error;        // non-empty when the command line cannot be used
 };
 
+// The command line's usage text, one form a line.
+QString usage();
+
 // Parses the arguments after the program name: "FILE W H [MODE]", or the headless forms
-// "--frames DIR FILE W H" and "--gif OUT.gif FILE W H". A width or height that is not a
+// "--frames DIR FILE W H" and "--gif OUT.gif FILE W H", which also take "--max-seconds N"
+// anywhere; "--help" or "-h" alone asks for the usage. A width or height that is not a
 // decimal number gives the conversion error text; sizes above 512 x 256 are cut to it.
 PlayerOptions parseArguments(const QStringList& args);
 

@@ -18,14 +18,14 @@ void FrameWriter::fail(const QString& message) {
 void FrameWriter::present(const PresentedStep& step) {
     if (!m_error.isEmpty())
         return;
-    // The duration of a step is known when the next one starts.
-    if (m_pending) {
-        m_manifest += QStringLiteral("%1,%2,%3,%4\n")
-                          .arg(m_pending->index)
-                          .arg(m_pending->start)
-                          .arg(step.startMs - m_pending->start)
-                          .arg(m_pending->file);
+    if (m_pending && m_pending->screen == *step.display) {
+        m_pending->lastStart = step.startMs;
+        m_pending->lastInterval = step.intervalMs;
+        return;
     }
+    // The duration of a screen is known when the next different one starts.
+    if (m_pending)
+        appendPending(step.startMs - m_pending->start);
     const QString name = QStringLiteral("frame-%1.png").arg(step.index, 6, 10, QLatin1Char('0'));
     const QString path = QDir(m_folder).filePath(name);
     if (!step.display->save(path, "PNG")) {
@@ -33,16 +33,22 @@ void FrameWriter::present(const PresentedStep& step) {
         return;
     }
     ++m_count;
-    m_pending = Pending{step.index, step.startMs, step.intervalMs, name};
+    m_pending = Pending{step.index,      step.startMs, step.startMs,
+                        step.intervalMs, name,         step.display->copy()};
+}
+
+void FrameWriter::appendPending(std::int64_t duration) {
+    m_manifest += QStringLiteral("%1,%2,%3,%4\n")
+                      .arg(m_pending->index)
+                      .arg(m_pending->start)
+                      .arg(duration)
+                      .arg(m_pending->file);
 }
 
 bool FrameWriter::finish() {
     if (m_pending && m_error.isEmpty()) {
-        m_manifest += QStringLiteral("%1,%2,%3,%4\n")
-                          .arg(m_pending->index)
-                          .arg(m_pending->start)
-                          .arg(m_pending->interval)
-                          .arg(m_pending->file);
+        // The last screen lasts until its last step's interval is over.
+        appendPending(m_pending->lastStart + m_pending->lastInterval - m_pending->start);
         m_pending.reset();
     }
     if (!m_error.isEmpty())

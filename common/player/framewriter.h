@@ -1,8 +1,11 @@
 #pragma once
-// Headless rendering to a folder: every presented screen as a PNG file and a manifest of
-// step index, start time and duration, for looking at a message without a window.
+// Headless rendering to a folder: every screen shown as a PNG file and a manifest of step
+// index, start time and duration, for looking at a message without a window. Steps that show
+// the same screen as the one before are one file whose duration covers them all, so a long
+// hold is one frame, not thousands.
 #include "common/player/engine.h"
 
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -22,6 +25,7 @@ public:
 
 private:
     void fail(const QString& message);
+    void appendPending(std::int64_t duration);
 
     QString m_folder;
     QString m_manifest;
@@ -30,8 +34,10 @@ private:
     struct Pending {
         int index;
         std::int64_t start;
-        int interval;
+        std::int64_t lastStart; // start of the latest step merged into this screen
+        int lastInterval;
         QString file;
+        QImage screen;
     };
     std::optional<Pending> m_pending;
 };

@@ -57,6 +57,25 @@ TEST(FrameWriter, WritesEveryScreenAndTheManifest) {
     EXPECT_EQ(first.pixel(2, 0), anx::playerColour(0));
 }
 
+TEST(FrameWriter, EqualScreensInARowAreOneFile) {
+    QTemporaryDir dir;
+    Player files(8, 2);
+    const QString path = files.write(
+        anxBytes({{"ab|cd", 0, 0, "A100"}, {"ab|cd", 0, 0, "A50"}, {"dc|ba", 0, 0, "A20"}}),
+        QStringLiteral("M.ANX"));
+    player::FrameWriter writer(dir.path());
+    playInto(writer, path);
+    ASSERT_TRUE(writer.finish()) << writer.error().toStdString();
+    EXPECT_EQ(writer.framesWritten(), 2);
+    QFile manifest(dir.filePath(QStringLiteral("manifest.csv")));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = manifest.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], "0,0,150,frame-000000.png");
+    EXPECT_EQ(lines[2], "2,150,20,frame-000002.png"); // step 1 showed the same screen
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}).size(), 2);
+}
+
 TEST(FrameWriter, ReportsAFolderItCannotWrite) {
     Player files(8, 2);
     const QString path = files.write(message(), QStringLiteral("M.ANX"));

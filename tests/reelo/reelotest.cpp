@@ -10,6 +10,7 @@
 #include "reelo/tmainform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
@@ -82,6 +83,22 @@ TEST(CommandLine, ReadsFileSizeAndMode) {
     EXPECT_EQ(o.signHeight, 16);
     o = reelo::parseArguments({"--frames", "dir", "RUN.ANX"});
     EXPECT_FALSE(o.error.isEmpty());
+
+    // Help, and the limit of sign time for the headless forms (600 s unless given).
+    EXPECT_TRUE(reelo::parseArguments({"--help"}).help);
+    EXPECT_TRUE(reelo::parseArguments({"-h"}).error.isEmpty());
+    EXPECT_TRUE(reelo::usage().contains(QStringLiteral("--max-seconds")));
+    EXPECT_EQ(reelo::parseArguments({"--gif", "o.gif", "R.ANX", "8", "2"}).maxSeconds, 600);
+    o = reelo::parseArguments({"--frames", "d", "--max-seconds", "5", "R.ANX", "8", "2"});
+    EXPECT_EQ(o.maxSeconds, 5);
+    EXPECT_EQ(o.file, QStringLiteral("R.ANX"));
+    EXPECT_EQ(o.signWidth, 8);
+    EXPECT_EQ(reelo::parseArguments({"--gif", "o.gif", "R.ANX", "8", "2", "--max-seconds", "9"})
+                  .maxSeconds,
+              9);
+    EXPECT_FALSE(reelo::parseArguments({"--gif", "o", "--max-seconds", "0", "R.ANX", "8", "2"})
+                     .error.isEmpty());
+    EXPECT_FALSE(reelo::parseArguments({"R.ANX", "8", "2", "--max-seconds", "5"}).error.isEmpty());
 }
 
 TEST(CommandLine, WindowSizeRules) {
@@ -264,7 +281,43 @@ TEST(Headless, WritesAGifAndReportsNothingToPlay) {
 
     o = reelo::parseArguments({"--frames", dir.filePath("f"), dir.filePath("NONE.ANX"), "8", "2"});
     EXPECT_EQ(reelo::renderHeadless(o, dir.path(), "", "", out, err), 1);
-    EXPECT_TRUE(errText.contains(QStringLiteral("Nothing was played")));
+    EXPECT_TRUE(errText.contains(QStringLiteral("NONE.ANX not found")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("f")));
+}
+
+TEST(Headless, WritesOnlyOnSuccessAndStopsAtTheLimit) {
+    QTemporaryDir dir;
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    // A file that plays nothing leaves neither a GIF nor a temporary file behind, and an
+    // older GIF of that name stays as it was.
+    QFile old(dir.filePath("m.gif"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QFile tx2(dir.filePath("RUN.TX2"));
+    ASSERT_TRUE(tx2.open(QIODevice::WriteOnly));
+    tx2.close();
+    PlayerOptions o =
+        reelo::parseArguments({"--gif", dir.filePath("m.gif"), tx2.fileName(), "8", "2"});
+    EXPECT_EQ(reelo::renderHeadless(o, dir.path(), "", "", out, err), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+
+    // A one-day hold is cut at the limit: one screen, one file, and a word about the cut.
+    QFile text(dir.filePath("HOLD.TXT"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("@@@@@{P,N=01,M=ZOR}\r\n{W}\r\n{K,01000000}\r\n{E}\r\n");
+    text.close();
+    o = reelo::parseArguments(
+        {"--frames", dir.filePath("f"), "--max-seconds", "5", text.fileName(), "8", "2"});
+    const QString fonts = qEnvironmentVariable("SIGNSUITE_BIN_DIR"); // the shipped PTN fonts
+    EXPECT_EQ(reelo::renderHeadless(o, fonts, "", "", out, err), 0) << errText.toStdString();
+    EXPECT_TRUE(outText.contains(QStringLiteral("Stopped after 5 s")));
+    EXPECT_EQ(QDir(dir.filePath("f")).entryList({"*.png"}).size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("f/manifest.csv")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*partial*"}, QDir::AllEntries).size(), 0);
 }
 
 } // namespace
