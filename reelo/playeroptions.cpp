@@ -97,6 +97,18 @@ QSize activationClientSize(QSize screen, int signWidth, int signHeight, int tool
     return QSize(w, clientHeightForWidth(w, signWidth, signHeight, toolBarHeight));
 }
 
+QSize fitClientSize(QSize client, QSize available, QSize frameExtra, int signWidth, int signHeight,
+                    int toolBarHeight) {
+    const int maxW = available.width() - frameExtra.width();
+    const int maxH = available.height() - frameExtra.height();
+    if (client.width() <= maxW && client.height() <= maxH)
+        return client;
+    const int sw = std::max(signWidth, 1), sh = std::max(signHeight, 1);
+    // The widest picture whose window fits both ways.
+    const int w = std::max(1, std::min({client.width(), maxW, (maxH - toolBarHeight) * sw / sh}));
+    return QSize(w, clientHeightForWidth(w, sw, sh, toolBarHeight));
+}
+
 int progressBarWidth(int clientWidth, int playPauseWidth, int stopWidth, int separatorWidth,
                      int pageWidth) {
     return std::max(0,

@@ -32,6 +32,10 @@ PlayerOptions parseArguments(const QStringList& args);
 // SW / 320, height = 2 x (screen height x SH / 480 + tool bar height), then the height
 // follows the width (clientHeightForWidth).
 QSize activationClientSize(QSize screen, int signWidth, int signHeight, int toolBarHeight);
+// The client size scaled down, keeping the picture's aspect, until the window (client plus
+// frameExtra) fits into available; a size that fits is returned unchanged.
+QSize fitClientSize(QSize client, QSize available, QSize frameExtra, int signWidth, int signHeight,
+                    int toolBarHeight);
 // The aspect rule of preview mode: width x SH / SW + tool bar height.
 int clientHeightForWidth(int clientWidth, int signWidth, int signHeight, int toolBarHeight);
 // Width left to the progress bar in the tool bar.

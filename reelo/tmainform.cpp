@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace reelo {
 
 namespace {
@@ -72,6 +74,10 @@ TMainForm::TMainForm(const PlayerOptions& options, platform::Clock& clock,
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
+    // The bar takes what the tool bar's own layout leaves, never more, so it is never pushed
+    // into the overflow menu; FormResize caps it at the width the sizing rule gives.
+    ProgressBar->setMinimumWidth(8);
+    ProgressBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ToolBar->addWidget(tbPlayPause);
     ToolBar->addWidget(tbStop);
     ToolBar->addSeparator();
@@ -136,12 +142,22 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
+QRect TMainForm::screenArea() const {
+    if (m_screenArea.isValid())
+        return m_screenArea;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
 void TMainForm::FormActivate() {
     if (m_options.preview) {
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        const QSize screenSize = s ? s->geometry().size() : QSize(640, 480);
-        resize(activationClientSize(screenSize, m_engine.signWidth(), m_engine.signHeight(),
-                                    toolBarHeight()));
+        const QRect area = screenArea();
+        const QSize wanted = activationClientSize(area.size(), m_engine.signWidth(),
+                                                  m_engine.signHeight(), toolBarHeight());
+        // The whole window, frame included, stays on the screen with Play and Stop in reach.
+        const QSize frameExtra = frameGeometry().size() - size();
+        resize(fitClientSize(wanted, area.size(), frameExtra, m_engine.signWidth(),
+                             m_engine.signHeight(), toolBarHeight()));
         centreOnScreen();
     }
     // Let pending window messages run, then play; the window closes when it ends.
@@ -170,17 +186,18 @@ void TMainForm::FormResize() {
         m_adjusting = false;
     }
     const int separator = style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, ToolBar);
-    ProgressBar->setFixedWidth(progressBarWidth(width(), tbPlayPause->sizeHint().width(),
-                                                tbStop->sizeHint().width(), separator, kPageWidth));
+    ProgressBar->setMaximumWidth(
+        std::max(ProgressBar->minimumWidth(),
+                 progressBarWidth(width(), tbPlayPause->sizeHint().width(),
+                                  tbStop->sizeHint().width(), separator, kPageWidth)));
 }
 
 void TMainForm::centreOnScreen() {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect area = s->geometry();
+    const QRect area = screenArea();
     const QSize frame = frameGeometry().size();
-    move(area.center().x() - frame.width() / 2, area.center().y() - frame.height() / 2);
+    // Centred, but never with the title bar above or left of the screen's area.
+    move(std::max(area.left(), area.center().x() - frame.width() / 2),
+         std::max(area.top(), area.center().y() - frame.height() / 2));
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -49,6 +49,9 @@ public:
     int wmUser105() const { return 999; }
     // Another start of the player asked for this window: restore or bring it to the front.
     void bringToFront();
+    // The screen area the window sizes and centres itself in (tests give a fake one); by
+    // default the available area of the window's screen.
+    void setScreenArea(const QRect& area) { m_screenArea = area; }
 
     // Controls, named as the window's design names them.
     PictureControl* imgDisplay = nullptr;
@@ -84,6 +87,9 @@ private:
     PlayerOptions m_options;
     ui::Prompter& m_prompter;
     player::Engine m_engine;
+    QRect screenArea() const;
+
+    QRect m_screenArea;
     bool m_activated = false;
     bool m_adjusting = false;
 };

@@ -106,6 +106,14 @@ TEST(CommandLine, WindowSizeRules) {
     EXPECT_EQ(reelo::activationClientSize(QSize(1280, 1024), 128, 32, 30), QSize(512, 158));
     EXPECT_EQ(reelo::clientHeightForWidth(300, 128, 32, 30), 75 + 30);
     EXPECT_EQ(reelo::progressBarWidth(400, 24, 24, 6, 70), 400 - 24 - 24 - 12 - 70 - 5);
+    // Fitting into the screen keeps the aspect; a size that fits stays.
+    EXPECT_EQ(reelo::fitClientSize(QSize(512, 158), QSize(1280, 1024), QSize(0, 0), 128, 32, 30),
+              QSize(512, 158));
+    const QSize fit =
+        reelo::fitClientSize(QSize(2048, 542), QSize(1280, 800), QSize(10, 30), 512, 128, 30);
+    EXPECT_EQ(fit, QSize(1270, 317 + 30));
+    EXPECT_EQ(reelo::fitClientSize(QSize(4000, 4030), QSize(1280, 800), QSize(0, 20), 100, 100, 30),
+              QSize(750, 780)); // the height limits it
 }
 
 struct Window {
@@ -145,6 +153,32 @@ TEST(MainForm, PreviewModeHasToolBarCaptionAndAspect) {
     EXPECT_EQ(f.height(), 400 * 32 / 128 + tb);
     EXPECT_EQ(f.imgDisplay->height(), 100);
     EXPECT_LT(f.ProgressBar->width(), 400 - 70 - 5);
+}
+
+TEST(MainForm, PreviewFitsTheScreenWithEveryControlAndTheProgressBarShown) {
+    // A 512 x 128 sign on a 1280 x 800 screen would ask for a 2048-pixel window.
+    Window w({"RUN.ANX", "512", "128", "0"});
+    reelo::TMainForm& f = *w.form;
+    const QRect area(0, 0, 1280, 800);
+    f.setScreenArea(area);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(f.frameGeometry())) << f.frameGeometry().width();
+    EXPECT_EQ(f.width() * 128 / 512 + f.toolBarHeight(), f.height());
+    for (const int width : {f.width(), 300, 640, 1000, 200}) {
+        f.resize(width, f.height());
+        QApplication::processEvents();
+        for (QWidget* control :
+             {static_cast<QWidget*>(f.tbPlayPause), static_cast<QWidget*>(f.tbStop),
+              static_cast<QWidget*>(f.stPage), static_cast<QWidget*>(f.ProgressBar)}) {
+            EXPECT_TRUE(control->isVisible()) << width << " " << control->metaObject()->className();
+            EXPECT_LE(control->mapTo(f.ToolBar, QPoint(control->width(), 0)).x(),
+                      f.ToolBar->width())
+                << width;
+        }
+        EXPECT_GT(f.ProgressBar->width(), 0) << width;
+    }
+    f.close();
 }
 
 TEST(MainForm, SignModeIsBorderlessAtTheCornerWithTheSignSize) {
