@@ -157,6 +157,40 @@ Bitmap cellGlyph(const std::vector<Placement>& sources, char32_t ucs, int w, int
     return cell;
 }
 
+// Box-drawing and block glyphs must reach the edges of the cell so that they join with their
+// neighbours and from one text line to the next: strokes that touch an edge of the source's
+// own character cell are carried on to the same edge of the (larger) sign cell.
+bool isBoxDrawing(char32_t ucs) {
+    return ucs >= U'\u2500' && ucs <= U'\u259F';
+}
+
+Bitmap boxGlyph(const std::vector<Placement>& sources, char32_t ucs, int w, int h) {
+    for (const Placement& p : sources) {
+        auto g = p.src->glyph(ucs);
+        if (!g)
+            continue;
+        Bitmap cell = cellGlyph({p}, ucs, w, h);
+        const int left = p.originX, right = p.originX + g->advance - 1;
+        const int top = p.baseline - p.src->ascent(), bottom = top + p.src->height() - 1;
+        const Bitmap placed = cell;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < left; ++x)
+                cell.set(x, y, cell.at(x, y) || placed.at(left, y));
+            for (int x = right + 1; x < w; ++x)
+                cell.set(x, y, cell.at(x, y) || placed.at(right, y));
+        }
+        const Bitmap widened = cell;
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < top; ++y)
+                cell.set(x, y, cell.at(x, y) || widened.at(x, top));
+            for (int y = bottom + 1; y < h; ++y)
+                cell.set(x, y, cell.at(x, y) || widened.at(x, bottom));
+        }
+        return cell;
+    }
+    return Bitmap(w, h);
+}
+
 // Columns [first, last] holding ink, or nullopt for a blank picture.
 std::optional<std::pair<int, int>> inkColumns(const Bitmap& bm) {
     int first = bm.w, last = -1;
@@ -287,6 +321,8 @@ std::vector<std::uint8_t> makePtn(const PtnSpec& s) {
             cell = degreeWith(s.sources, U'F', s.columns, s.rows);
         else if (s.degreeGlyphs && code == 178)
             cell = cellGlyph(s.sources, U'\u00B0', s.columns, s.rows);
+        else if (s.rows <= 8 && isBoxDrawing(cp437(code)))
+            cell = boxGlyph(s.sources, cp437(code), s.columns, s.rows);
         else
             cell = cellGlyph(s.sources, cp437(code), s.columns, s.rows);
         std::uint8_t* glyph = out.data() + header + (code - 32) * g;

@@ -85,6 +85,23 @@ TEST(PtnFiles, ShippedFontsHaveTheFixedLayout) {
             for (int code : {176, 177, 178})
                 EXPECT_FALSE(blank(code)) << code;
         }
+        // Box drawing joins from line to line and from cell to cell: "│" fills its column
+        // from the top row to the bottom row, "─" fills its row from edge to edge.
+        if (info.rows <= 8) {
+            const std::uint8_t* vertical = set.glyph(font, 179);
+            int column = -1;
+            for (int c = 0; c < info.columns && column < 0; ++c)
+                if (ptnPixel(info, vertical, c, 0))
+                    column = c;
+            ASSERT_GE(column, 0);
+            for (int row = 0; row < info.rows; ++row)
+                EXPECT_TRUE(ptnPixel(info, vertical, column, row)) << "row " << row;
+            const std::uint8_t* horizontal = set.glyph(font, 196); // past the small blocks
+            for (int row = 0; horizontal && row < info.rows; ++row)
+                if (ptnPixel(info, horizontal, info.columns / 2, row))
+                    for (int c = 0; c < info.columns; ++c)
+                        EXPECT_TRUE(ptnPixel(info, horizontal, c, row)) << "column " << c;
+        }
 
         // Bits outside the drawn columns would show in the multi-line editor only.
         const unsigned drawn = ((1u << info.columns) - 1) << (info.firstBit - info.columns + 1);
