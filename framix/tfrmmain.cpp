@@ -57,24 +57,31 @@ public:
     explicit SignPanel(TfrmMain* owner) : QWidget(owner), m_owner(owner) {
         setObjectName(QStringLiteral("SignPanel"));
     }
-    void setPicture(const QImage& image, int zoom, const QRect& outline) {
-        m_image = image;
+    // New picture; only area (screen pixels) needs repainting when given.
+    void setPicture(const QImage& image, int zoom, const QRect& outline, const QRect& area = {}) {
+        const bool sizeChanged = image.size() * zoom != size();
+        m_image = &image; // the window's own picture, redrawn in place
         m_zoom = zoom;
+        const QRect oldOutline = m_outline;
         m_outline = outline;
-        setFixedSize(image.size() * zoom);
-        update();
+        if (sizeChanged)
+            setFixedSize(image.size() * zoom);
+        if (area.isEmpty() || sizeChanged) {
+            update();
+        } else {
+            update(area);
+            if (oldOutline != outline) {
+                update(movedArea(oldOutline, oldOutline, zoom));
+                update(movedArea(outline, outline, zoom));
+            }
+        }
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        p.drawImage(QRect(QPoint(0, 0), m_image.size() * m_zoom), m_image);
-        if (!m_outline.isEmpty()) {
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.setPen(Qt::white);
-            const QRect r(m_outline.topLeft() * m_zoom, m_outline.size() * m_zoom);
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-        }
+        if (m_image)
+            paintPanel(p, *m_image, m_zoom, m_outline, e->rect());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton)
@@ -87,7 +94,7 @@ protected:
 
 private:
     TfrmMain* m_owner;
-    QImage m_image;
+    const QImage* m_image = nullptr;
     int m_zoom = 1;
     QRect m_outline;
 };
@@ -563,11 +570,12 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------------------------------
 // Showing
 
-void TfrmMain::refreshPanel() {
+void TfrmMain::refreshPanel(const QRect& area) {
     const QSize sign = m_editor.signSize().expandedTo(QSize(1, 1));
-    QImage image(sign, QImage::Format_RGB32);
-    renderPanelInto(image, m_editor, *m_renderer, m_selected);
-    m_panel->setPicture(image, m_zoom, pictureRect(m_editor));
+    if (m_panelImage.size() != sign)
+        m_panelImage = QImage(sign, QImage::Format_RGB32);
+    renderPanelInto(m_panelImage, m_editor, *m_renderer, m_selected);
+    m_panel->setPicture(m_panelImage, m_zoom, pictureRect(m_editor), area);
 }
 
 void TfrmMain::showFrame() {
@@ -963,11 +971,14 @@ void TfrmMain::panelPress(QPoint signPos) {
 
 void TfrmMain::panelDrag(QPoint signPos) {
     const QPoint to = signPos - m_dragOffset;
+    QRect area;
     if (m_drag == Drag::Text && m_selected >= 0) {
+        const QRect from = textRect(m_editor.currentFrame()->texts.at(m_selected), *m_renderer);
         m_editor.moveText(m_selected, to.x(), to.y(), *m_renderer);
         const anx::TextObject& t = m_editor.currentFrame()->texts.at(m_selected);
         edTextX->setText(QString::number(t.x));
         edTextY->setText(QString::number(t.y));
+        area = movedArea(from, textRect(t, *m_renderer), m_zoom);
     } else if (m_drag == Drag::Picture) {
         m_editor.movePicture(to.x(), to.y());
         edX->setText(QString::number(m_editor.currentFrame()->record.x));
@@ -975,7 +986,7 @@ void TfrmMain::panelDrag(QPoint signPos) {
     } else {
         return;
     }
-    refreshPanel();
+    refreshPanel(area);
     updateStatus();
 }
 

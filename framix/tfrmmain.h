@@ -119,7 +119,7 @@ private:
     void buildWindow();
     void buildMenus();
     void showFrame();
-    void refreshPanel();
+    void refreshPanel(const QRect& area = {});
     void updateStatus();
     void updateEnabling();
     void sourceSelected();
@@ -154,6 +154,7 @@ private:
     QMessageBox* m_checkBox = nullptr;
     SignPanel* m_panel;
     QScrollArea* m_panelScroll;
+    QImage m_panelImage;
     QHash<QString, QImage> m_thumbnails;
 };
 

@@ -52,13 +52,38 @@ QImage renderPanel(const Editor& editor, TextRenderer& renderer, int selected) {
     return panel;
 }
 
+void paintPanel(QPainter& p, const QImage& panel, int zoom, const QRect& outline,
+                const QRect& exposed) {
+    // Only the exposed sign pixels are scaled, so a drag step repaints a small area.
+    const QRect source = QRect(exposed.left() / zoom, exposed.top() / zoom,
+                               exposed.width() / zoom + 2, exposed.height() / zoom + 2)
+                             .intersected(panel.rect());
+    if (!source.isEmpty())
+        p.drawImage(QRect(source.topLeft() * zoom, source.size() * zoom), panel, source);
+    if (!outline.isEmpty()) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(Qt::white);
+        p.drawRect(QRect(outline.topLeft() * zoom, outline.size() * zoom).adjusted(0, 0, -1, -1));
+        p.restore();
+    }
+}
+
+QRect movedArea(const QRect& from, const QRect& to, int zoom) {
+    const QRect sign = from.united(to).adjusted(-1, -1, 1, 1);
+    return QRect(sign.topLeft() * zoom, sign.size() * zoom);
+}
+
+QRect textRect(const anx::TextObject& object, TextRenderer& renderer) {
+    return QRect(QPoint(object.x, object.y), renderer.render(object).size());
+}
+
 int textAt(const Editor& editor, TextRenderer& renderer, QPoint signPos, int selected) {
     const EditorFrame* f = editor.currentFrame();
     if (!f)
         return -1;
     auto hit = [&](int i) {
-        const anx::TextObject& t = f->texts.at(i);
-        return QRect(QPoint(t.x, t.y), renderer.render(t).size()).contains(signPos);
+        return textRect(f->texts.at(i), renderer).contains(signPos);
     };
     if (selected >= 0 && selected < f->texts.size() && hit(selected))
         return selected;

@@ -8,6 +8,7 @@
 #include "common/settings/framixini.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 
@@ -21,6 +22,15 @@ namespace framix {
 QImage renderPanel(const Editor& editor, TextRenderer& renderer, int selected);
 // Same, drawn into an existing image of the sign's size (no allocation while dragging).
 void renderPanelInto(QImage& panel, const Editor& editor, TextRenderer& renderer, int selected);
+// Paints the panel zoom times enlarged, clipped to exposed (screen pixels), with the frame
+// picture's outline drawn inverting.
+void paintPanel(QPainter& painter, const QImage& panel, int zoom, const QRect& outline,
+                const QRect& exposed);
+// The screen area to repaint when a text object moved from one sign rectangle to another.
+QRect movedArea(const QRect& from, const QRect& to, int zoom);
+// The sign rectangle a text object covers.
+QRect textRect(const anx::TextObject& object, TextRenderer& renderer);
+
 // The frame picture's rectangle on the sign (empty for a travel frame or none).
 QRect pictureRect(const Editor& editor);
 // The text object under the sign position, the selected one first; -1 for none.
