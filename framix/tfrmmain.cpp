@@ -326,6 +326,7 @@ void TfrmMain::buildWindow() {
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setTextVisible(true);
     pbProgress->setValue(0);
+    pbProgress->setFormat(QString());
     auto* frameRow1 = new QHBoxLayout;
     for (auto [caption, e] : {std::pair{"X", edX}, {"Y", edY}, {"Width", edW}, {"Height", edH}}) {
         frameRow1->addWidget(new QLabel(QString::fromLatin1(caption), central));
@@ -601,8 +602,11 @@ void TfrmMain::showFrame() {
     btBackground->setText(m_editor.backgroundCaption(m_editor.current()));
     btGoto->setText(m_editor.gotoCaption(m_editor.current()));
     btTravelSpeed->setText(m_editor.travelLabel(m_editor.current()));
-    cbFrames->clear();
-    cbFrames->addItems(frameNumbers(m_editor.count()));
+    // The list is refilled only when the number of frames changed (long messages).
+    if (cbFrames->count() != m_editor.count()) {
+        cbFrames->clear();
+        cbFrames->addItems(frameNumbers(m_editor.count()));
+    }
     cbFrames->setCurrentIndex(m_editor.current());
     lbPosition->setText(m_editor.positionLabel());
     m_filling = false;
