@@ -44,6 +44,9 @@ struct ParsedIni {
     QString text;
     std::vector<Line> lines;
     std::vector<Section> sections; // section "" holds lines before the first header
+    // Snapshots that serve many reads index their sections by case-folded name.
+    bool indexed = false;
+    QHash<QString, std::vector<std::size_t>> bySection;
 };
 
 } // namespace detail
@@ -147,6 +150,20 @@ bool sameName(const QString& a, QStringView b) {
 }
 
 const Entry* findEntry(const Parsed& p, QStringView section, QStringView key) {
+    if (p.indexed) {
+        const auto it = p.bySection.constFind(section.toString().toCaseFolded());
+        if (it == p.bySection.constEnd())
+            return nullptr;
+        for (const std::size_t i : *it) {
+            const Section& s = p.sections[i];
+            if (s.headerLine < 0 && !section.isEmpty())
+                continue;
+            for (const Entry& e : s.entries)
+                if (sameName(e.key, key))
+                    return &e;
+        }
+        return nullptr;
+    }
     for (const Section& s : p.sections) {
         if (s.headerLine < 0 && !section.isEmpty())
             continue;
@@ -228,8 +245,13 @@ QByteArray IniFile::encode(const QString& text) {
     return out;
 }
 
-IniSnapshot::IniSnapshot(const QByteArray& bytes)
-    : m_parsed(std::make_shared<const detail::ParsedIni>(parse(bytes))) {}
+IniSnapshot::IniSnapshot(const QByteArray& bytes) {
+    auto parsed = std::make_shared<detail::ParsedIni>(parse(bytes));
+    for (std::size_t i = 0; i < parsed->sections.size(); ++i)
+        parsed->bySection[parsed->sections[i].name.toCaseFolded()].push_back(i);
+    parsed->indexed = true;
+    m_parsed = std::move(parsed);
+}
 
 QString IniSnapshot::readString(const QString& section, const QString& key,
                                 const QString& def) const {

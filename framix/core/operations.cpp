@@ -18,15 +18,18 @@ public:
     QImage fit(const QImage& picture) {
         if (!needsFitting(picture.size(), m_sign))
             return picture.convertToFormat(QImage::Format_RGB32);
-        if (!m_answer)
-            m_answer = m_hooks.askStretch ? m_hooks.askStretch(picture.size(), m_sign) : false;
-        return fitPicture(picture, m_sign, *m_answer);
+        if (!m_asked) {
+            m_asked = true;
+            m_stretch = m_hooks.askStretch && m_hooks.askStretch(picture.size(), m_sign);
+        }
+        return fitPicture(picture, m_sign, m_stretch);
     }
 
 private:
     QSize m_sign;
     const ImportHooks& m_hooks;
-    std::optional<bool> m_answer;
+    bool m_asked = false;
+    bool m_stretch = false;
 };
 
 Outcome insertVideo(Editor& editor, const QString& path, const ImportHooks& hooks) {
