@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -28,6 +29,11 @@ TdlgSelDir::TdlgSelDir(QWidget* parent) : QDialog(parent) {
     connect(cboDrive, &QComboBox::activated, this,
             [this](int i) { setFolder(cboDrive->itemData(i).toString()); });
     connect(tvDirectory, &QTreeView::activated, this, &QDialog::accept);
+    // The tree fills in folder by folder; the wanted one is shown once it is there.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (m_target.startsWith(loaded))
+            showTarget();
+    });
 
     auto* dirLabel = new QLabel(QStringLiteral("&Directory:"));
     dirLabel->setBuddy(tvDirectory);
@@ -48,15 +54,29 @@ TdlgSelDir::TdlgSelDir(QWidget* parent) : QDialog(parent) {
 }
 
 void TdlgSelDir::setFolder(const QString& folder) {
-    const QModelIndex index = m_model->index(QDir(folder).absolutePath());
-    tvDirectory->setCurrentIndex(index);
-    tvDirectory->scrollTo(index);
-    tvDirectory->expand(index);
+    m_target = QDir(folder).absolutePath();
+    showTarget();
     // The drive box shows the volume that holds the folder.
     const QString root = QStorageInfo(folder).rootPath();
     const int at = cboDrive->findData(root);
     if (at >= 0)
         cboDrive->setCurrentIndex(at);
+}
+
+void TdlgSelDir::showTarget() {
+    const QModelIndex index = m_model->index(m_target);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        tvDirectory->expand(up);
+    tvDirectory->setCurrentIndex(index);
+    tvDirectory->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TdlgSelDir::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Scrolling needs the laid-out tree.
+    QTimer::singleShot(0, this, &TdlgSelDir::showTarget);
 }
 
 QString TdlgSelDir::folder() const {

@@ -18,6 +18,13 @@ public:
     QTreeView* tvDirectory;
     QComboBox* cboDrive;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Opens the tree down to the wanted folder as far as it is loaded.
+    void showTarget();
+
     QFileSystemModel* m_model;
+    QString m_target;
 };

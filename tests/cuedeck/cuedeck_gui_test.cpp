@@ -6,6 +6,7 @@
 #include "common/ui/prompter.h"
 #include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/tdlgftype.h"
+#include "cuedeck/tdlgseldir.h"
 #include "cuedeck/tfrmmain.h"
 #include "cuedeck/tfrmsch.h"
 #include "cuedeck/tfrmschsetup.h"
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -259,8 +261,21 @@ TEST_F(CuedeckGui, ScheduleInsertRemoveAndRightButton) {
     EXPECT_EQ(sch.lblPosition->text(), "2/3");
     EXPECT_TRUE(sch.spdReplace->isEnabled());
 
+    // The right button picks a row on "End Time" only.
+    sch.show();
+    QAbstractItemModel* grid = sch.strgrdSelected->model();
+    auto rightClick = [&](int row, int column) {
+        const QRect cell = sch.strgrdSelected->visualRect(grid->index(row, column));
+        QTest::mousePress(sch.strgrdSelected->viewport(), Qt::RightButton, {}, cell.center());
+    };
+    rightClick(0, playlist::FileName);
+    EXPECT_EQ(sch.lblPosition->text(), "2/3");
+    rightClick(0, playlist::EndTime);
+    EXPECT_EQ(sch.lblPosition->text(), "1/3");
+    sch.hide();
+
     // The grid's current cell follows the view.
-    sch.strgrdSelected->setCurrentIndex(sch.strgrdSelected->model()->index(2, 3));
+    sch.strgrdSelected->setCurrentIndex(grid->index(2, 3));
     EXPECT_EQ(sch.lblPosition->text(), "3/3");
     sch.spdRemoveClick();
     EXPECT_EQ(sch.lblPosition->text(), "2/2");
@@ -313,6 +328,18 @@ TEST_F(CuedeckGui, SetupDialogStoresTheRow) {
     sch.spdSetupClick();
     EXPECT_EQ(sch.table().rows().at(0).cells[playlist::Weeks], "1,7");
     EXPECT_EQ(sch.table().rows().at(0).cells[playlist::Date], "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(CuedeckSelDir, OpensOnTheSourceFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Clips/Week"));
+    TdlgSelDir dialog;
+    dialog.setFolder(dir.filePath("Clips/Week/"));
+    EXPECT_EQ(dialog.folder(), dir.filePath("Clips/Week"));
 }
 
 } // namespace
