@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -97,6 +98,8 @@ void TMainForm::buildWindow() {
     CSpinEditID = new QSpinBox;
     CSpinEditID->setRange(1, 255);
     CSpinEditID->setValue(1);
+    // The number field would take Ctrl+C as Copy: the menu's shortcuts win over it.
+    CSpinEditID->installEventFilter(this);
     QHBoxLayout* top =
         ui::consoleTopPanel(QStringLiteral("Sign ID:"), CSpinEditID, &btDial, &btHangUp, &btClose);
     connect(btDial, &QPushButton::clicked, this, &TMainForm::btDialClick);
@@ -434,6 +437,21 @@ void TMainForm::FormClose() {
     QFile::remove(platform::resolvePath(signlink::kListingFileName, m_env.workFolder));
     saveSettings();
     refreshStatusLine();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* a : menuBar()->actions())
+            if (a->menu())
+                for (const QAction* entry : a->menu()->actions())
+                    if (!entry->shortcut().isEmpty() && entry->shortcut() == pressed) {
+                        event->ignore();
+                        return true;
+                    }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

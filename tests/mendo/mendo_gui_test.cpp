@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -314,6 +315,17 @@ TEST_F(MendoTest, CommandsReachTheSign) {
     f.RestartSignClick();
     EXPECT_EQ(m_prompter.last().text,
               "This command will reboot your sign. Do you want to continue?");
+}
+
+TEST_F(MendoTest, MenuShortcutsWinOverTheSignIdField) {
+    TMainForm& f = createForm();
+    // Ctrl+C is "COM Test", not Copy in the number field; plain keys stay the field's.
+    QKeyEvent comTest(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(f.CSpinEditID, &comTest);
+    EXPECT_FALSE(comTest.isAccepted());
+    QKeyEvent digit(QEvent::ShortcutOverride, Qt::Key_5, Qt::NoModifier);
+    QApplication::sendEvent(f.CSpinEditID, &digit);
+    EXPECT_TRUE(digit.isAccepted());
 }
 
 TEST_F(MendoTest, SetupSwitchesThePortAndSaves) {
