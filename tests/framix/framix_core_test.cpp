@@ -178,8 +178,9 @@ TEST(FramixFitting, AskStretchCropAndUnchanged) {
         const EditorFrame& f = e.frames()[0];
         EXPECT_EQ(QSize(f.record.w, f.record.h), sign);
         EXPECT_EQ(f.record.speed, 'C');
-        if (!yes)
+        if (!yes) {
             EXPECT_EQ(f.raw.pixel(0, 0), qRgb(255, 0, 0)); // the top-left corner
+        }
         EXPECT_EQ(f.raw.pixel(127, 31), qRgb(0, 0, 255));
     }
 }
@@ -445,6 +446,14 @@ TEST(FramixImport, JpegColourAndGrey) {
     EXPECT_EQ(insertFromFile(e, dir.filePath("BAD.JPG"), {}).message, text::kLoadBitmapError);
     EXPECT_EQ(e.count(), 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // nothing left behind
+
+    // Source list thumbnails: the picture itself, a ".TEX" entry's ".$$$" picture, none
+    // ("INVALID") for a file that does not load, none for other kinds.
+    EXPECT_EQ(thumbnailPicture(dir.filePath("C.JPG")).size(), QSize(64, 16));
+    EXPECT_TRUE(thumbnailPicture(dir.filePath("BAD.JPG")).isNull());
+    ASSERT_TRUE(solid(7, 5, 0xFFFFFFFF).save(dir.filePath("NOTE.$$$"), "BMP"));
+    EXPECT_EQ(thumbnailPicture(dir.filePath("NOTE.TEX")).size(), QSize(7, 5));
+    EXPECT_TRUE(thumbnailPicture(dir.filePath("MSG.ANX")).isNull());
 }
 
 namespace {
