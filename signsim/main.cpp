@@ -1,10 +1,14 @@
 // signsim: the virtual sign. Serves the sign's packet protocol, sign text streams and the
 // poll over TCP and/or a pseudo-terminal, on a folder that stands in for the sign's disk.
 #include "common/platform/clock.h"
+#include "common/platform/paths.h"
 #include "signsim/ptylink.h"
 #include "signsim/signcore.h"
 #include "signsim/signsession.h"
+#include "signsim/signshow.h"
+#include "signsim/signwindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -32,21 +37,32 @@ void onSignal(int) {
 }
 
 const char* kUsage =
-    "Usage: signsim [--tcp HOST:PORT] [--pty [LINK]] --disk DIR [--id N] [--free BYTES]\n"
+    "Usage: signsim [--tcp HOST:PORT] [--pty [LINK]] [--disk DIR] [--id N] [--free BYTES]\n"
     "               [--modem] [--fault KIND] [--log FILE]\n"
+    "               [--show [--scale N]] [--record DIR] [--size WxH] [--clock YYYY-MM-DDTHH:MM]\n"
+    "               [--for SECONDS]\n"
     "\n"
     "  --tcp HOST:PORT  listen for PC programs (default 127.0.0.1:3001; port 0 = any free)\n"
     "  --pty [LINK]     open a pseudo-terminal as the sign's serial line; print its path\n"
     "                   and, with LINK, make a symbolic link of that name to it\n"
-    "  --disk DIR       folder that holds the sign's files (created when missing)\n"
+    "  --disk DIR       folder that holds the sign's files (created when missing; default\n"
+    "                   ~/.local/share/signsuite/virtual-sign)\n"
     "  --id N           sign ID, 1 to 255 (default 1); packets for other IDs go unanswered\n"
     "  --free BYTES     free disk space the sign reports before files are stored\n"
     "                   (default 16777216)\n"
     "  --modem          a modem answers AT commands until a dial connects\n"
     "  --fault KIND     show a fault: %1\n"
     "  --log FILE       append what the sign receives and does to FILE\n"
+    "  --show           a window that plays what the sign holds, as round LEDs\n"
+    "  --scale N        screen pixels per LED in the window (1 to 32, default 6)\n"
+    "  --record DIR     write what the sign shows as DIR/frame-NNNNNN.png and\n"
+    "                   DIR/manifest.csv (no display needed)\n"
+    "  --size WxH       the sign's matrix for --show and --record (default 128x32,\n"
+    "                   at most 512x256)\n"
+    "  --clock WHEN     start the sign's clock at WHEN (YYYY-MM-DDTHH:MM) instead of now\n"
+    "  --for SECONDS    stop after SECONDS (the recording is written then)\n"
     "\n"
-    "Runs until interrupted (SIGINT or SIGTERM).\n";
+    "Runs until interrupted (SIGINT or SIGTERM) or the --for time is over.\n";
 
 struct Options {
     QString tcpHost = QStringLiteral("127.0.0.1");
@@ -56,11 +72,26 @@ struct Options {
     QString ptyLink;
     QString logFile;
     signsim::SignConfig sign;
+    bool show = false;
+    int scale = 6;
+    QString recordFolder;
+    int width = 128;
+    int height = 32;
+    QDateTime clockStart;
+    int forSeconds = 0;
 };
 
 // Parses the command line; returns an error text, empty when fine.
 QString parseOptions(const QStringList& args, Options* o, bool* help) {
     bool haveDisk = false;
+    const auto number = [](const QString& text, int low, int high, int* out) {
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (!ok || n < low || n > high)
+            return false;
+        *out = n;
+        return true;
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const auto value = [&](QString* out) {
@@ -119,12 +150,39 @@ QString parseOptions(const QStringList& args, Options* o, bool* help) {
             if (!value(&v))
                 return QStringLiteral("--log needs a file");
             o->logFile = v;
+        } else if (a == QLatin1String("--show")) {
+            o->show = true;
+        } else if (a == QLatin1String("--scale")) {
+            if (!value(&v) || !number(v, 1, 32, &o->scale))
+                return QStringLiteral("--scale needs a number from 1 to 32");
+        } else if (a == QLatin1String("--record")) {
+            if (!value(&v))
+                return QStringLiteral("--record needs a folder");
+            o->recordFolder = QDir(v).absolutePath();
+        } else if (a == QLatin1String("--size")) {
+            const QStringList wh = value(&v) ? v.split(QLatin1Char('x')) : QStringList();
+            if (wh.size() != 2 || !number(wh[0], 1, 512, &o->width) ||
+                !number(wh[1], 1, 256, &o->height))
+                return QStringLiteral("--size needs WxH, at most 512x256");
+        } else if (a == QLatin1String("--clock")) {
+            o->clockStart = value(&v) ? QDateTime::fromString(v, QStringLiteral("yyyy-MM-ddTHH:mm"))
+                                      : QDateTime();
+            if (!o->clockStart.isValid())
+                return QStringLiteral("--clock needs YYYY-MM-DDTHH:MM");
+        } else if (a == QLatin1String("--for")) {
+            if (!value(&v) || !number(v, 1, 86400 * 365, &o->forSeconds))
+                return QStringLiteral("--for needs a number of seconds");
         } else {
             return QStringLiteral("unknown argument \"%1\"").arg(a);
         }
     }
-    if (!haveDisk)
-        return QStringLiteral("--disk DIR is required");
+    if (!haveDisk) {
+        // The folder the suite's first run points its programs at.
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        o->sign.diskFolder = (QDir::isAbsolutePath(data) ? data : QDir::homePath() +
+                                                                     QStringLiteral("/.local/share")) +
+                             QStringLiteral("/signsuite/virtual-sign");
+    }
     if (!o->pty)
         o->tcp = true;
     return QString();
@@ -133,14 +191,22 @@ QString parseOptions(const QStringList& args, Options* o, bool* help) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool wantsWindow = arguments.contains(QStringLiteral("--show"));
+    // Only the window needs a display; the sign itself and its recorder run without one.
+    std::unique_ptr<QCoreApplication> application =
+        wantsWindow ? std::make_unique<QApplication>(argc, argv)
+                    : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("signsim"));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
     Options opt;
     bool help = false;
-    const QString problem = parseOptions(app.arguments().mid(1), &opt, &help);
+    const QString problem = parseOptions(arguments, &opt, &help);
     if (help) {
         out << QString::fromLatin1(kUsage).arg(signsim::faultNames());
         return 0;
@@ -167,6 +233,8 @@ int main(int argc, char** argv) {
 
     platform::QtClock clock;
     signsim::SignCore core(clock, opt.sign);
+    if (opt.clockStart.isValid())
+        core.setSignTime(opt.clockStart);
     if (logFile.isOpen())
         core.setEventSink([&logFile](const QString& line) {
             logFile.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
@@ -269,9 +337,55 @@ int main(int argc, char** argv) {
         out << "\n";
     }
     out << "signsim: sign " << opt.sign.signId << " on disk " << opt.sign.diskFolder << "\n";
-    out.flush();
 
-    const int rc = app.exec();
+    // The sign's face: a window, frames on disk, or both (one show, two sinks).
+    struct Fanout : signsim::ShowSink {
+        std::vector<signsim::ShowSink*> sinks;
+        void showScreen(const QImage& screen, std::int64_t atMs) override {
+            for (signsim::ShowSink* s : sinks)
+                s->showScreen(screen, atMs);
+        }
+    } fanout;
+    std::unique_ptr<signsim::SignWindow> window;
+    std::unique_ptr<signsim::FrameRecorder> recorder;
+    std::unique_ptr<signsim::SignShow> show;
+    if (!opt.recordFolder.isEmpty()) {
+        if (!QDir().mkpath(opt.recordFolder)) {
+            err << "signsim: cannot create the folder " << opt.recordFolder << "\n";
+            return 1;
+        }
+        recorder = std::make_unique<signsim::FrameRecorder>(opt.recordFolder);
+        fanout.sinks.push_back(recorder.get());
+    }
+    if (opt.show) {
+        window = std::make_unique<signsim::SignWindow>(opt.sign.signId, opt.width, opt.height,
+                                                       opt.scale);
+        fanout.sinks.push_back(window.get());
+    }
+    if (!fanout.sinks.empty()) {
+        show = std::make_unique<signsim::SignShow>(core, clock, opt.width, opt.height, fanout,
+                                                   platform::programFolder());
+        if (window)
+            window->show();
+        show->start();
+    }
+    if (opt.forSeconds > 0)
+        QTimer::singleShot(std::chrono::seconds(opt.forSeconds), &app, &QCoreApplication::quit);
+    out.flush();
+    const std::int64_t startMs = clock.nowMs();
+
+    int rc = app.exec();
+    show.reset();
+    if (recorder) {
+        if (!recorder->finish(clock.nowMs())) {
+            err << "signsim: " << recorder->error() << "\n";
+            rc = 1;
+        } else {
+            out << "signsim: " << recorder->framesWritten() << " frame(s) of "
+                << (clock.nowMs() - startMs) / 1000 << " s written to " << opt.recordFolder
+                << "\n";
+        }
+    }
 
     ptySession.reset();
     if (madeLink)

@@ -61,6 +61,16 @@ QDateTime SignCore::signTime() const {
     return m_clock.localDateTime().addSecs(m_offsetSecs);
 }
 
+void SignCore::setSignTime(const QDateTime& when) {
+    m_offsetSecs = m_clock.localDateTime().secsTo(when);
+}
+
+void SignCore::setDimming(int level) {
+    m_dimming = level;
+    if (m_listener)
+        m_listener->dimmingChanged(level);
+}
+
 bool SignCore::setDateText(QByteArrayView text) {
     int month = 0, day = 0, year = 0;
     if (!threeNumbers(text, '-', &month, &day, &year) || !signlink::isValidDate(month, day, year))

@@ -32,6 +32,19 @@ std::optional<Fault> parseFault(const QString& name);
 // The names parseFault takes, separated by "|".
 QString faultNames();
 
+// Hears what the sign is told to play; the sign's face (signsim --show, --record) plays it.
+class PlayListener {
+public:
+    virtual ~PlayListener() = default;
+    // RUN.SEQ or RUN.SCH was stored: the sign runs that play list from its start.
+    virtual void runList(const QString& name) { Q_UNUSED(name); }
+    // A held file is to be played once at once (insert play, a sign text message received).
+    virtual void playOnce(const QString& name) { Q_UNUSED(name); }
+    virtual void replay() {}
+    virtual void restart() {}
+    virtual void dimmingChanged(int level) { Q_UNUSED(level); }
+};
+
 struct SignConfig {
     QString diskFolder;
     std::uint8_t signId = 1;
@@ -61,7 +74,9 @@ public:
     const QString& dateFormat() const { return m_dateFormat; }
     const QString& timeFormat() const { return m_timeFormat; }
     int dimming() const { return m_dimming; }
-    void setDimming(int level) { m_dimming = level; }
+    void setDimming(int level);
+    // Sets the sign's clock to when (the set-date and set-time commands move it from there).
+    void setSignTime(const QDateTime& when);
     std::uint32_t baudRate() const { return m_baud; }
     void setBaudRate(std::uint32_t rate) { m_baud = rate; }
 
@@ -77,6 +92,9 @@ public:
     // A line for the event log (what the sign received and did).
     void note(const QString& event);
     void setEventSink(std::function<void(const QString&)> sink) { m_sink = std::move(sink); }
+    // Who plays what the sign is told to (null: nobody; the sign only logs it).
+    void setPlayListener(PlayListener* listener) { m_listener = listener; }
+    PlayListener* playListener() const { return m_listener; }
 
 private:
     platform::Clock& m_clock;
@@ -91,6 +109,7 @@ private:
     bool m_linkQuit = false;
     std::optional<quint64> m_logSent;
     std::function<void(const QString&)> m_sink;
+    PlayListener* m_listener = nullptr;
 };
 
 } // namespace signsim

@@ -306,8 +306,11 @@ void SignSession::onEnd() {
     }
     m_core.note(QStringLiteral("stored %1 (%2 bytes)").arg(in->name).arg(in->size));
     answer(signlink::TypeEndAnswer, signlink::StatusOk);
-    if (isPlayList(in->name))
+    if (isPlayList(in->name)) {
         m_core.played(QStringLiteral("Run ") + in->name);
+        if (PlayListener* l = m_core.playListener())
+            l->runList(in->name);
+    }
 }
 
 void SignSession::abortIncoming(const QString& why) {
@@ -341,6 +344,8 @@ void SignSession::onCommand(const Packet& p) {
     switch (sub) {
     case signlink::SubReplay:
         m_core.played(QStringLiteral("Replay"));
+        if (PlayListener* l = m_core.playListener())
+            l->replay();
         ok();
         return;
     case signlink::SubDelete: {
@@ -395,6 +400,8 @@ void SignSession::onCommand(const Packet& p) {
             return;
         }
         m_core.played(QStringLiteral("Insert Play ") + name);
+        if (PlayListener* l = m_core.playListener())
+            l->playOnce(name);
         ok();
         return;
     }
@@ -436,6 +443,8 @@ void SignSession::onCommand(const Packet& p) {
     }
     case signlink::SubRestart:
         m_core.played(QStringLiteral("Restart"));
+        if (PlayListener* l = m_core.playListener())
+            l->restart();
         ok();
         return;
     case signlink::SubQuit:
@@ -538,6 +547,8 @@ void SignSession::finishTextMessage() {
     m_core.note(
         QStringLiteral("stored sign text %1 (%2 bytes)").arg(msg.file).arg(msg.content.size()));
     m_core.played(QStringLiteral("Play ") + msg.file);
+    if (PlayListener* l = m_core.playListener())
+        l->playOnce(msg.file);
 }
 
 void SignSession::answer(std::uint8_t type, std::uint8_t status) {
