@@ -179,9 +179,10 @@ QString parseOptions(const QStringList& args, Options* o, bool* help) {
     if (!haveDisk) {
         // The folder the suite's first run points its programs at.
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        o->sign.diskFolder = (QDir::isAbsolutePath(data) ? data : QDir::homePath() +
-                                                                     QStringLiteral("/.local/share")) +
-                             QStringLiteral("/signsuite/virtual-sign");
+        o->sign.diskFolder =
+            (QDir::isAbsolutePath(data) ? data
+                                        : QDir::homePath() + QStringLiteral("/.local/share")) +
+            QStringLiteral("/signsuite/virtual-sign");
     }
     if (!o->pty)
         o->tcp = true;
@@ -382,8 +383,7 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             out << "signsim: " << recorder->framesWritten() << " frame(s) of "
-                << (clock.nowMs() - startMs) / 1000 << " s written to " << opt.recordFolder
-                << "\n";
+                << (clock.nowMs() - startMs) / 1000 << " s written to " << opt.recordFolder << "\n";
         }
     }
 

@@ -232,7 +232,8 @@ std::optional<QString> SignShow::pickFromList(std::int64_t* waitMs) {
         m_lastRow = -1;
         return std::nullopt;
     }
-    auto after = std::find_if(playing.begin(), playing.end(), [this](int r) { return r > m_lastRow; });
+    auto after =
+        std::find_if(playing.begin(), playing.end(), [this](int r) { return r > m_lastRow; });
     const int row = after != playing.end() ? *after : playing.first();
     m_lastRow = row;
     const QString name = signName(rows.at(row).cells[playlist::FileName]);
@@ -272,7 +273,9 @@ void SignShow::playFile(const QString& name) {
     m_engine = std::make_unique<player::Engine>(m_signClock, *m_random, *m_engineSink, m_w, m_h);
     m_engine->setFontFolder(m_fontFolder);
     m_engine->setFormatCodes(m_core.dateFormat(), m_core.timeFormat());
-    auto done = [this, generation] { finished(generation); };
+    auto done = [this, generation] {
+        finished(generation);
+    };
     if (ext == QLatin1String("ANX"))
         m_engine->playAnx(path, done);
     else

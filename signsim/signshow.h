@@ -116,19 +116,19 @@ private:
     std::unique_ptr<player::Engine> m_engine;
 
     Mode m_mode = Mode::None;
-    QStringList m_sequence;         // RUN.SEQ's files
-    QStringList m_scheduleLines;    // RUN.SCH's lines
-    int m_nextItem = 0;             // sequence position
-    int m_lastRow = -1;             // schedule row played last
-    QStringList m_rowSequence;      // files of a sequence a schedule row names
+    QStringList m_sequence;      // RUN.SEQ's files
+    QStringList m_scheduleLines; // RUN.SCH's lines
+    int m_nextItem = 0;          // sequence position
+    int m_lastRow = -1;          // schedule row played last
+    QStringList m_rowSequence;   // files of a sequence a schedule row names
     int m_rowSequenceNext = 0;
-    std::optional<QString> m_once;  // insert play waiting
-    bool m_skippedAll = false;      // every file of the last pass failed to play
+    std::optional<QString> m_once; // insert play waiting
+    bool m_skippedAll = false;     // every file of the last pass failed to play
 
     std::uint64_t m_generation = 0; // bumped by every interruption
     platform::TimerId m_timer = 0;
     QString m_current;
-    QImage m_raw;                   // last screen before dimming
+    QImage m_raw; // last screen before dimming
     QImage m_shown;
     std::vector<QImage> m_gifFrames;
     std::vector<int> m_gifDelays;

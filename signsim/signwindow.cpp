@@ -9,7 +9,8 @@ namespace signsim {
 
 SignWindow::SignWindow(int signId, int width, int height, int scale, QWidget* parent)
     : QWidget(parent), m_panel(scale) {
-    setWindowTitle(QStringLiteral("Virtual sign - %1 - %2 x %3").arg(signId).arg(width).arg(height));
+    setWindowTitle(
+        QStringLiteral("Virtual sign - %1 - %2 x %3").arg(signId).arg(width).arg(height));
     setAttribute(Qt::WA_OpaquePaintEvent);
     QImage black(width, height, QImage::Format_RGB32);
     black.fill(Qt::black);

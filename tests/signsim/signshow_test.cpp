@@ -236,7 +236,7 @@ TEST(SignShow, RecorderWritesFramesWithDurationsAndPanelDrawsLeds) {
     EXPECT_EQ(panel.picture().pixel(3, 3), signsim::LedPanel::kOff); // an off LED's middle
     EXPECT_EQ(panel.picture().pixel(9, 3), kRed);
     EXPECT_EQ(panel.picture().pixel(6, 0), kBlack); // the gap between LEDs
-    EXPECT_EQ(panel.update(screen), QRect());        // nothing changed, nothing drawn
+    EXPECT_EQ(panel.update(screen), QRect());       // nothing changed, nothing drawn
 }
 
 } // namespace
