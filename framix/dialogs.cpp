@@ -368,6 +368,8 @@ TfrmSetup::TfrmSetup(const settings::FramixSettings& s, ui::Prompter& prompter, 
     tabs->addTab(vor, QStringLiteral("VOR Font"));
 
     tabs->setCurrentIndex(0);
+    // Wide enough for every tab caption and a folder path.
+    tabs->setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(okCancel(this));
