@@ -156,10 +156,11 @@ QString minuteText(int minute) {
 
 QStringList timelineReport(const ScheduleTimeline& timeline, const QDate& from, int days) {
     // Row numbers are formatted once: a busy schedule lists the same rows thousands of times.
+    // Each with the "," that joins it to the one before.
     QStringList numbers;
     numbers.reserve(timeline.rowCount());
     for (int r = 0; r < timeline.rowCount(); ++r)
-        numbers << QString::number(r + 1);
+        numbers << QLatin1Char(',') + QString::number(r + 1);
     QStringList lines;
     QString line;
     for (int d = 0; d < days; ++d) {
@@ -178,11 +179,9 @@ QStringList timelineReport(const ScheduleTimeline& timeline, const QDate& from, 
             } else {
                 line +=
                     s.rows.size() == 1 ? QLatin1String(" row ") : QLatin1String(" overlap rows ");
-                for (qsizetype i = 0; i < s.rows.size(); ++i) {
-                    if (i)
-                        line += QLatin1Char(',');
+                line += QStringView(numbers.at(s.rows.first())).mid(1);
+                for (qsizetype i = 1; i < s.rows.size(); ++i)
                     line += numbers.at(s.rows.at(i));
-                }
             }
             lines << line;
         }

@@ -111,6 +111,18 @@ TEST_F(CuedeckGui, MainWindowAndFramixIni) {
     EXPECT_EQ(m_prompter.unanswered(), 0);
 }
 
+TEST_F(CuedeckGui, OpenDialog) {
+    writeAll(path("Media/Show.SEQ"), "a.anx\r\n");
+    // A name typed without an extension is taken as a sequence.
+    m_prompter.answerFile(path("Media/show"));
+    whenShown([&](QDialog& d) { EXPECT_STREQ(d.metaObject()->className(), "TfrmSeq"); });
+    m_main->Open1Click();
+    EXPECT_EQ(m_prompter.asked().at(0).filter, ui::dialogFilter(cuedeck::kOpenFilter));
+    EXPECT_EQ(m_main->frmSeq->fileName(), path("Media/show.seq").toLower());
+    EXPECT_EQ(m_main->frmSeq->list().entries(), QStringList{"a.anx"});
+    EXPECT_EQ(m_prompter.unanswered(), 0);
+}
+
 TEST_F(CuedeckGui, SequenceSaveRewritesAsRead) {
     const QByteArray bytes = "C:\\SIGNS\\A.ANX\r\n\r\nc:\\b.bmp";
     writeAll(path("Media/Show.seq"), bytes);
