@@ -45,8 +45,9 @@ TEST(Palette, DefaultPalettesFromColorDefOrTheirDefaults) {
     pixlettest::Folders folders;
     // Missing and empty files alike give 255, with kind 0's slots 9 to 16 at 0.
     for (bool exists : {false, true}) {
-        if (exists)
+        if (exists) {
             ASSERT_TRUE(pixlettest::writeFile(folders.prog("ColorDef.INI"), ""));
+        }
         const DefaultPalettes d = DefaultPalettes::load(folders.prog("ColorDef.INI"));
         EXPECT_EQ(d.kinds[0][7], 255);
         EXPECT_EQ(d.kinds[0][8], 0);
