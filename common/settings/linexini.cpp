@@ -2,6 +2,8 @@
 
 #include "common/platform/paths.h"
 
+#include <algorithm>
+
 namespace settings {
 
 namespace {
@@ -36,7 +38,9 @@ void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
     info.signId = num("Send", "SignID", d.signId);
     info.port = std::int16_t(num("Send", "PORT", d.port));
     info.speed = num("Send", "SPEED", d.speed);
-    info.frames = std::uint8_t(num("Screen", "Frames", d.frames));
+    // A page record holds 100 frames: a value outside 1..100 is brought into range before
+    // it is narrowed, so 300 does not arrive as 44 nor 256 as 0.
+    info.frames = std::uint8_t(std::clamp(num("Screen", "Frames", d.frames), 1, kLinexMaxFrames));
     info.width = std::uint16_t(num("Screen", "Width", d.width));
     info.height = std::uint16_t(num("Screen", "Height", d.height));
     info.tcp = std::uint8_t(num("Connection", "IS TCP", d.tcp));

@@ -13,6 +13,8 @@ namespace settings {
 
 inline constexpr const char* kLinexIniName = "LINEX.INI";
 inline constexpr int kLinexSignRows = 50;
+// Frames per page that a page record can hold.
+inline constexpr int kLinexMaxFrames = 100;
 
 // The settings record, with the defaults used for missing keys.
 struct Tsysinfo {
@@ -50,7 +52,7 @@ public:
     IniFile& file() { return m_ini; }
     bool exists() const { return m_ini.exists(); }
 
-    // Every key with its default.
+    // Every key with its default; Frames is brought into 1..kLinexMaxFrames.
     void load(Tsysinfo& info, LinexSignTable& table) const;
     // Every key in the file's order: SYSTEM, Send, Screen, Connection, then SIGN 1..50.
     WriteStatus save(const Tsysinfo& info, const LinexSignTable& table);

@@ -26,11 +26,6 @@ int digitAt(const QByteArray& digits, qsizetype i) {
     return 0;
 }
 
-int charWidth(int font, int kind) {
-    const int cell = editorCellWidth(font);
-    return kind == 1 ? cell + 1 : kind == 2 ? cell * 2 : cell;
-}
-
 QString notAnInteger(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
@@ -52,6 +47,11 @@ TPageData::TPageData() {
 int editorCellWidth(int font) {
     static const int widths[] = {6, 8, 8, 8, 8, 11, 11};
     return font >= 0 && font < 7 ? widths[font] : 0;
+}
+
+int editorCharWidth(int font, int kind) {
+    const int cell = editorCellWidth(font);
+    return kind == 1 ? cell + 1 : kind == 2 ? cell * 2 : cell;
 }
 
 void writePageFile(const PageFileAccess& file, const QList<TPageData>& pages, int frames) {
@@ -193,7 +193,7 @@ QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOption
             const QByteArray& kinds = page.kind[m];
             int w = 0;
             for (qsizetype i = 0; i < chars.size(); ++i)
-                w += charWidth(digitAt(fonts, i), digitAt(kinds, i));
+                w += editorCharWidth(digitAt(fonts, i), digitAt(kinds, i));
             int x = 0;
             if (w < options.width) {
                 if (page.align[m] == "C")

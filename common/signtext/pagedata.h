@@ -71,6 +71,9 @@ struct BuildOptions {
 
 // Cell width of the Multi-line Editor's fonts 0..6 (other codes count 0).
 int editorCellWidth(int font);
+// Width of one character in sign pixels: the cell width, plus 1 for kind 1 (bold), twice
+// it for kind 2 (wide).
+int editorCharWidth(int font, int kind);
 
 // The commands of the whole message: header, file, pages, end.
 QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOptions& options);

@@ -94,6 +94,20 @@ TEST(LinexIni, StartWritesDefaultsAndResetsSpeedAndCrc) {
     EXPECT_EQ(linexSpeeds()[size_t(info.speed)], 9600);
 }
 
+TEST(LinexIni, FramesOutsideThePageRecordAreBroughtIntoRange) {
+    QTemporaryDir dir;
+    LinexIni ini(dir.filePath("LINEX.INI"));
+    Tsysinfo info;
+    LinexSignTable table;
+    // Narrowed to a byte first, 300 would become 44 and 256 would become 0.
+    for (const auto& [written, expected] :
+         {std::pair{"300", 100}, {"256", 100}, {"0", 1}, {"-5", 1}, {"100", 100}, {"7", 7}}) {
+        ASSERT_EQ(ini.file().writeString("Screen", "Frames", written), WriteStatus::Ok);
+        ini.load(info, table);
+        EXPECT_EQ(info.frames, expected) << written;
+    }
+}
+
 TEST(MendoIni, DefaultsAndRoundTrip) {
     QTemporaryDir dir;
     MendoIni ini(dir.filePath("MENDO.INI"));
