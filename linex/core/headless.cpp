@@ -175,20 +175,34 @@ private:
     int m_exit = 1;
 };
 
+// The job, the settings and the message's pages; a non-zero exit code when something is
+// missing or wrong.
+struct Prepared {
+    Job job;
+    settings::Tsysinfo info;
+    settings::LinexSignTable table;
+    QList<signtext::TPageData> pages;
+};
+
+int prepare(const QStringList& args, bool isExport, QTextStream& err, Prepared& p) {
+    p.job = parse(args, isExport, !isExport);
+    if (!p.job.error.isEmpty()) {
+        err << "linex: " << p.job.error << "\n";
+        return 2;
+    }
+    loadSettings(p.info, p.table);
+    return loadPages(p.job, p.info, p.pages, err) ? 0 : 1;
+}
+
 } // namespace
 
 int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const Job job = parse(args, true, false);
-    if (!job.error.isEmpty()) {
-        err << "linex: " << job.error << "\n";
-        return 2;
-    }
-    settings::Tsysinfo info;
-    settings::LinexSignTable table;
-    loadSettings(info, table);
-    QList<signtext::TPageData> pages;
-    if (!loadPages(job, info, pages, err))
-        return 1;
+    Prepared p;
+    if (const int code = prepare(args, true, err, p))
+        return code;
+    const Job& job = p.job;
+    const settings::Tsysinfo& info = p.info;
+    const QList<signtext::TPageData>& pages = p.pages;
     const QString target = job.out.isEmpty()
                                ? messagePaths(QFileInfo(job.file).absoluteFilePath()).text
                                : QFileInfo(job.out).absoluteFilePath();
@@ -204,17 +218,13 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 int runSend(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const Job job = parse(args, false, true);
-    if (!job.error.isEmpty()) {
-        err << "linex: " << job.error << "\n";
-        return 2;
-    }
-    settings::Tsysinfo info;
-    settings::LinexSignTable table;
-    loadSettings(info, table);
-    QList<signtext::TPageData> pages;
-    if (!loadPages(job, info, pages, err))
-        return 1;
+    Prepared p;
+    if (const int code = prepare(args, false, err, p))
+        return code;
+    const Job& job = p.job;
+    const settings::Tsysinfo& info = p.info;
+    const settings::LinexSignTable& table = p.table;
+    const QList<signtext::TPageData>& pages = p.pages;
     const QStringList names = settings::LinexIni::selectorNames(table);
     int row = 0;
     if (!job.sign.isEmpty()) {

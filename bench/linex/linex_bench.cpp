@@ -1,0 +1,212 @@
+// The Multi-line Editor's speed: a page of 100 frames x 300 characters drawn with the glyphs
+// cached (limit 50 ms), a character typed into a full line and the line redrawn (2 ms), a
+// message of 255 pages x 4 frames x 300 characters saved as LNX and TXT (500 ms) and opened
+// (300 ms), and 100 records sent to a signsim process over loopback TCP (at least 150 ms
+// between writes, within 15.5 s from the start of the send).
+#include "common/fonts/ptneditorfonts.h"
+#include "common/link/tcptransport.h"
+#include "common/platform/clock.h"
+#include "linex/core/billline.h"
+#include "linex/core/billrender.h"
+#include "linex/core/message.h"
+#include "linex/core/sender.h"
+#include "linex/core/sendmsg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+QString binFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin");
+}
+
+// A full line: 300 characters cycling through fonts, colours and kinds.
+linex::BillLine fullLine() {
+    linex::BillLine line(2000, 16);
+    for (int i = 0; i < linex::kBillCells; ++i)
+        line.type(33 + i % 90, i % 7, i % 5, i % 3);
+    return line;
+}
+
+void BM_DrawPage100x300(benchmark::State& state) {
+    fonts::PtnEditorFonts fonts;
+    if (!fonts.open(binFolder())) {
+        state.SkipWithError("editor fonts missing");
+        return;
+    }
+    linex::BillRenderer renderer(fonts);
+    const linex::BillLine line = fullLine();
+    std::vector<QImage> frames(100, QImage(575, 31, QImage::Format_RGB32));
+    for (QImage& f : frames)
+        renderer.paint(f, line, false); // glyphs cached
+    for (auto _ : state) {
+        for (QImage& f : frames)
+            renderer.paint(f, line, true);
+        benchmark::DoNotOptimize(frames.front().constBits());
+    }
+}
+BENCHMARK(BM_DrawPage100x300)->Unit(benchmark::kMillisecond);
+
+void BM_TypeIntoFullLine(benchmark::State& state) {
+    fonts::PtnEditorFonts fonts;
+    if (!fonts.open(binFolder())) {
+        state.SkipWithError("editor fonts missing");
+        return;
+    }
+    linex::BillRenderer renderer(fonts);
+    linex::BillLine line = fullLine();
+    QImage img(575, 31, QImage::Format_RGB32);
+    renderer.paint(img, line, true);
+    int i = 0;
+    for (auto _ : state) {
+        line.setCaret(1 + i++ % 50);
+        const linex::BillEdit e = line.type('A' + i % 26, i % 7, 0, 0);
+        renderer.drawRow(img, line, e.redrawFrom, 0);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_TypeIntoFullLine)->Unit(benchmark::kMicrosecond);
+
+QList<signtext::TPageData> bigMessage() {
+    QList<signtext::TPageData> pages;
+    const linex::BillLine line = fullLine();
+    for (int p = 0; p < 255; ++p) {
+        signtext::TPageData page;
+        page.name = QStringLiteral("Page %1").arg(p + 1);
+        for (int m = 0; m < 4; ++m)
+            line.store(page.text[m], page.font[m], page.color[m], page.kind[m]);
+        pages.append(page);
+    }
+    return pages;
+}
+
+void BM_Save255Pages(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QList<signtext::TPageData> pages = bigMessage();
+    settings::Tsysinfo info;
+    const signtext::BuildOptions o = linex::buildOptions(info, 1, false, dir.filePath("BIG.TXT"));
+    for (auto _ : state) {
+        QString why;
+        if (!linex::saveMessage(pages, o, &why))
+            state.SkipWithError(qPrintable(why));
+    }
+}
+BENCHMARK(BM_Save255Pages)->Unit(benchmark::kMillisecond);
+
+void BM_Open255Pages(benchmark::State& state) {
+    QTemporaryDir dir;
+    settings::Tsysinfo info;
+    QString why;
+    linex::saveMessage(bigMessage(), linex::buildOptions(info, 1, false, dir.filePath("BIG.TXT")),
+                       &why);
+    for (auto _ : state) {
+        const signtext::PageFileResult r = linex::openMessage(dir.filePath("BIG.TXT"), 4);
+        if (r.pages.size() != 255)
+            state.SkipWithError("pages missing");
+    }
+}
+BENCHMARK(BM_Open255Pages)->Unit(benchmark::kMillisecond);
+
+void BM_Send100RecordsToSignsim(benchmark::State& state) {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath(QStringLiteral("disk"));
+    QProcess sim;
+    sim.start(binFolder() + QStringLiteral("/signsim"),
+              {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--disk"),
+               tmp.filePath(QStringLiteral("disk"))});
+    QString said;
+    QRegularExpressionMatch port;
+    while (sim.waitForReadyRead(10000)) {
+        said += QString::fromLocal8Bit(sim.readAllStandardOutput());
+        port = QRegularExpression(QStringLiteral("listening on [^:]+:(\\d+)")).match(said);
+        if (port.hasMatch())
+            break;
+    }
+    if (!port.hasMatch()) {
+        state.SkipWithError("signsim did not start");
+        return;
+    }
+    // Header, file, 97 page and text commands, end: 100 records.
+    QList<QByteArray> commands = {QByteArray(22, '@') + "{P,N=01,M=ZOR}", "{F,BENCH.TXT}"};
+    for (int i = 0; i < 97; ++i)
+        commands.append(i % 2 ? QByteArray("{W}") : QByteArray("{T,X=000,Y=000,^F5^CR^S0BENCH}"));
+    commands.append("{E}");
+    const QString msg = tmp.filePath(QStringLiteral("SEND.MSG"));
+    linex::writeSendMsg(msg, commands, nullptr);
+
+    double minGapMs = 1e9;
+    for (auto _ : state) {
+        platform::QtClock clock;
+        signlink::TcpTransport link;
+        link.setAddress(QStringLiteral("127.0.0.1"), quint16(port.captured(1).toUInt()));
+        QEventLoop loop;
+        link.setConnectedHandler([&] { loop.quit(); });
+        link.open();
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        state.PauseTiming();
+        loop.exec();
+        state.ResumeTiming();
+        if (!link.isOpen()) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        // Every write timed from the send's start: the gaps between them.
+        struct Probe : signlink::Transport {
+            signlink::Transport& inner;
+            std::vector<std::chrono::steady_clock::time_point> at;
+            explicit Probe(signlink::Transport& t) : inner(t) {}
+            bool open() override { return true; }
+            bool isOpen() const override { return inner.isOpen(); }
+            bool write(QByteArrayView b) override {
+                at.push_back(std::chrono::steady_clock::now());
+                return inner.write(b);
+            }
+            void close() override {}
+        } probe(link);
+        linex::MessageSender sender(clock);
+        bool ok = false;
+        sender.onFinished = [&](const linex::MessageSender::Result& r) {
+            ok = r.ok() && r.written == 100;
+            loop.quit();
+        };
+        const auto t0 = std::chrono::steady_clock::now();
+        sender.start(msg, probe);
+        loop.exec();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (std::size_t i = 1; i < probe.at.size(); ++i)
+            minGapMs = std::min(
+                minGapMs,
+                std::chrono::duration<double, std::milli>(probe.at[i] - probe.at[i - 1]).count());
+        state.counters["seconds"] = seconds;
+        if (!ok)
+            state.SkipWithError("send failed");
+        link.close();
+    }
+    state.counters["min_gap_ms"] = minGapMs;
+    sim.kill();
+    sim.waitForFinished();
+}
+BENCHMARK(BM_Send100RecordsToSignsim)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
