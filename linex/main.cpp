@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     env.programFolder = platform::programFolder();
     TfrmMain form(env);
     ui::bringToFrontOnActivation(channel, &form);
+    form.setStartFile(first);
     form.show();
-    if (!first.isEmpty())
-        form.openFile(first);
     return app.exec();
 }

@@ -221,11 +221,13 @@ void TfrmMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!m_started) {
         m_started = true;
-        if (!startUp())
-            QTimer::singleShot(0, this, [this] {
+        // From the loop, so the window is on screen behind the first Insert Page dialog.
+        QTimer::singleShot(0, this, [this] {
+            if (!startUp()) {
                 m_closing = true;
                 close();
-            });
+            }
+        });
     }
 }
 
@@ -257,7 +259,12 @@ bool TfrmMain::startUp() {
     }
     createFrames();
     m_msg.fileName = linex::newMessageName(QDir::currentPath());
-    newMessage();
+    // A message named on the command line is opened as Open would; otherwise New.
+    if (!m_startFile.isEmpty())
+        openPath(m_startFile);
+    else
+        newMessage();
+    updateStatus();
     palSignInfo->setText(QStringLiteral("%1 x %2 x %3").arg(m_height).arg(m_width).arg(m_frames));
     ScrollBox->horizontalScrollBar()->setValue(0);
     ScrollBox->verticalScrollBar()->setValue(0);

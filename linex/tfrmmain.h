@@ -35,8 +35,10 @@ public:
     // Start-up (runs once, when the window is first shown). False when the editor fonts
     // are missing; the window then closes.
     bool startUp();
-    // Opens a message as Open does, without the dialog (the command line).
+    // Opens a message as Open does, without the dialog.
     void openFile(const QString& path);
+    // The message start-up opens instead of starting a new one (the command line).
+    void setStartFile(const QString& path) { m_startFile = path; }
 
     // Menu and button handlers.
     void miNewClick();
@@ -146,4 +148,5 @@ private:
     QPointer<TfrmSending> m_sending;
     QPointer<QMessageBox> m_notice;
     QStringList m_lastWarnings;
+    QString m_startFile;
 };

@@ -3,6 +3,7 @@
 // message of 255 pages x 4 frames x 300 characters saved as LNX and TXT (500 ms) and opened
 // (300 ms), and 100 records sent to a signsim process over loopback TCP (at least 150 ms
 // between writes, within 15.5 s from the start of the send).
+#include "bench/common/signsim.h"
 #include "common/fonts/ptneditorfonts.h"
 #include "common/link/tcptransport.h"
 #include "common/platform/clock.h"
@@ -122,18 +123,8 @@ void BM_Send100RecordsToSignsim(benchmark::State& state) {
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath(QStringLiteral("disk"));
     QProcess sim;
-    sim.start(binFolder() + QStringLiteral("/signsim"),
-              {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--disk"),
-               tmp.filePath(QStringLiteral("disk"))});
-    QString said;
-    QRegularExpressionMatch port;
-    while (sim.waitForReadyRead(10000)) {
-        said += QString::fromLocal8Bit(sim.readAllStandardOutput());
-        port = QRegularExpression(QStringLiteral("listening on [^:]+:(\\d+)")).match(said);
-        if (port.hasMatch())
-            break;
-    }
-    if (!port.hasMatch()) {
+    const quint16 port = bench::startSignsim(sim, tmp.filePath(QStringLiteral("disk")));
+    if (!port) {
         state.SkipWithError("signsim did not start");
         return;
     }
@@ -149,7 +140,7 @@ void BM_Send100RecordsToSignsim(benchmark::State& state) {
     for (auto _ : state) {
         platform::QtClock clock;
         signlink::TcpTransport link;
-        link.setAddress(QStringLiteral("127.0.0.1"), quint16(port.captured(1).toUInt()));
+        link.setAddress(QStringLiteral("127.0.0.1"), port);
         QEventLoop loop;
         link.setConnectedHandler([&] { loop.quit(); });
         link.open();

@@ -4,6 +4,7 @@
 // 100 ms close timer and 1.5 s of "Sign is copying file" (17.80 s). The connection is made
 // before the clock starts, so the connecting status cycle is not part of the figure.
 #include "bench/common/cputime.h"
+#include "bench/common/signsim.h"
 #include "common/link/tcptransport.h"
 #include "common/link/transferengine.h"
 #include "common/platform/clock.h"
@@ -47,19 +48,10 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath(QStringLiteral("disk"));
     QProcess sim;
-    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/signsim"),
-              {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--disk"),
-               tmp.path() + QStringLiteral("/disk"), QStringLiteral("--free"),
-               QStringLiteral("1000000000")});
-    QString said;
-    QRegularExpressionMatch port;
-    while (sim.waitForReadyRead(10000)) {
-        said += QString::fromLocal8Bit(sim.readAllStandardOutput());
-        port = QRegularExpression(QStringLiteral("listening on [^:]+:(\\d+)")).match(said);
-        if (port.hasMatch())
-            break;
-    }
-    if (!port.hasMatch()) {
+    const quint16 port =
+        bench::startSignsim(sim, tmp.path() + QStringLiteral("/disk"),
+                            {QStringLiteral("--free"), QStringLiteral("1000000000")});
+    if (!port) {
         state.SkipWithError("signsim did not start");
         return;
     }
@@ -79,7 +71,7 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
     QuietHost host;
     signlink::TransferEngine engine(clock, host);
     signlink::TcpTransport link;
-    link.setAddress(QStringLiteral("127.0.0.1"), quint16(port.captured(1).toUInt()));
+    link.setAddress(QStringLiteral("127.0.0.1"), port);
     engine.attach(&link);
     signlink::EngineSettings settings;
     settings.linkHeldOpen = true;

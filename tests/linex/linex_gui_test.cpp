@@ -2,6 +2,7 @@
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
 #include "common/settings/inifile.h"
+#include "common/signtext/pagedata.h"
 #include "common/ui/prompter.h"
 #include "linex/core/sendmsg.h"
 #include "linex/dialogs.h"
@@ -22,21 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "linex_gui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication* m_app = nullptr;
-};
-const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtApp);
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -315,6 +301,24 @@ TEST_F(Editor, OpenRules) {
     w.miSaveClick();
     EXPECT_TRUE(readAll(path("msg/SHOW.TXT")).startsWith("@@@"));
     EXPECT_TRUE(readAll(path("msg/SHOW.LNX")).contains("TXT=Q"));
+}
+
+TEST_F(Editor, AMessageOnTheCommandLineOpensAtStartUp) {
+    signtext::TPageData page;
+    page.name = "Only";
+    page.text[1] = "XY";
+    page.font[1] = "12";
+    page.color[1] = "34";
+    page.kind[1] = "01";
+    ASSERT_TRUE(signtext::writePageFile(path("msg/HELLO.LNX"), {page}, 4));
+    form = std::make_unique<TfrmMain>(env);
+    form->setStartFile(path("msg/HELLO.LNX"));
+    ASSERT_TRUE(form->startUp());
+    EXPECT_EQ(prompter.asked().size(), 0); // no Insert Page dialog
+    EXPECT_EQ(form->message().fileName, path("msg/HELLO.TXT"));
+    EXPECT_EQ(form->lstPages->item(0)->text(), "Only");
+    EXPECT_EQ(form->bill(2)->line().count(), 2);
+    EXPECT_EQ(form->bill(2)->line().cell(2).kind, 1);
 }
 
 TEST_F(Editor, SaveAsRefusesLongNames) {
