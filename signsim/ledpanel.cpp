@@ -25,18 +25,39 @@ LedPanel::LedPanel(int scale) : m_scale(std::clamp(scale, 1, 32)) {
     }
 }
 
+const std::vector<QRgb>& LedPanel::tile(QRgb colour) {
+    // Neighbouring LEDs mostly share their colour: the last tile first.
+    if (m_lastTile && m_lastColour == colour)
+        return *m_lastTile;
+    auto it = m_tiles.find(colour);
+    if (it != m_tiles.end()) {
+        m_lastColour = colour;
+        m_lastTile = &it->second;
+        return it->second;
+    }
+    if (m_tiles.size() > 4096) { // dimmed pictures may bring many colours; start over then
+        m_tiles.clear();
+        m_lastTile = nullptr;
+    }
+    const int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+    std::vector<QRgb> t(m_mask.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const int m = m_mask[i];
+        t[i] = qRgb(r * m >> 8, g * m >> 8, b * m >> 8);
+    }
+    m_lastColour = colour;
+    m_lastTile = &m_tiles.emplace(colour, std::move(t)).first->second;
+    return *m_lastTile;
+}
+
 void LedPanel::drawLed(int x, int y, QRgb colour) {
     if (colour == qRgb(0, 0, 0))
         colour = kOff;
     const int s = m_scale;
-    const int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
-    for (int row = 0; row < s; ++row) {
+    const QRgb* from = tile(colour).data();
+    for (int row = 0; row < s; ++row, from += s) {
         QRgb* line = reinterpret_cast<QRgb*>(m_picture.scanLine(y * s + row)) + x * s;
-        const int* mask = m_mask.data() + std::size_t(row) * s;
-        for (int col = 0; col < s; ++col) {
-            const int m = mask[col];
-            line[col] = qRgb(r * m >> 8, g * m >> 8, b * m >> 8);
-        }
+        std::copy(from, from + s, line);
     }
 }
 

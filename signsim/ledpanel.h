@@ -4,6 +4,7 @@
 // costs next to nothing and a full-screen effect costs one pass over the changed pixels.
 #include <QImage>
 
+#include <unordered_map>
 #include <vector>
 
 namespace signsim {
@@ -25,9 +26,15 @@ public:
 private:
     void drawLed(int x, int y, QRgb colour);
 
+    // The LED of one colour, scale x scale pixels, drawn once and then copied.
+    const std::vector<QRgb>& tile(QRgb colour);
+
     int m_scale;
     std::vector<int> m_mask; // scale x scale coverage 0..256 of the round LED
-    QImage m_screen;         // the screen last drawn
+    std::unordered_map<QRgb, std::vector<QRgb>> m_tiles; // node-based: tiles never move
+    QRgb m_lastColour = 0;
+    const std::vector<QRgb>* m_lastTile = nullptr;
+    QImage m_screen; // the screen last drawn
     QImage m_picture;
 };
 

@@ -16,12 +16,22 @@ SignWindow::SignWindow(int signId, int width, int height, int scale, QWidget* pa
     black.fill(Qt::black);
     m_panel.update(black);
     setFixedSize(m_panel.picture().size());
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setInterval(kFrameMs);
+    connect(m_frameTimer, &QTimer::timeout, this, &SignWindow::drawPending);
 }
 
 void SignWindow::showScreen(const QImage& screen, std::int64_t) {
-    const QRect changed = m_panel.update(screen);
+    m_pending = screen; // shared, not copied: the show hands over a new picture each step
+    if (!m_frameTimer->isActive())
+        m_frameTimer->start();
+}
+
+void SignWindow::drawPending() {
+    const QRect changed = m_panel.update(m_pending);
     if (!changed.isEmpty())
-        update(changed); // repaints coalesce: a burst of steps is drawn once
+        update(changed);
 }
 
 void SignWindow::paintEvent(QPaintEvent* event) {

@@ -3,15 +3,21 @@
 #include "signsim/ledpanel.h"
 #include "signsim/signshow.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace signsim {
 
 class SignWindow : public QWidget, public ShowSink {
 public:
+    // The window draws at most one picture this often: steps come every 8 ms at the fastest,
+    // which no eye follows, and each drawing of a 512 x 256 panel costs a few milliseconds.
+    static constexpr int kFrameMs = 25;
+
     // Caption "Virtual sign - <ID> - <W> x <H>"; the window is the panel's size.
     SignWindow(int signId, int width, int height, int scale, QWidget* parent = nullptr);
 
+    // Keeps the newest screen; the panel is drawn from it within kFrameMs.
     void showScreen(const QImage& screen, std::int64_t atMs) override;
     const LedPanel& panel() const { return m_panel; }
 
@@ -19,7 +25,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawPending();
+
     LedPanel m_panel;
+    QImage m_pending;
+    QTimer* m_frameTimer;
 };
 
 // Writes what the sign shows as PNG frames with a manifest of durations (equal screens in a

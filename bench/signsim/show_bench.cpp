@@ -94,9 +94,10 @@ void runWindow(const QString& what, const std::function<void(QTemporaryDir&)>& f
                 what.toUtf8().constData(), secs, window.paints / secs, 100.0 * cpu / secs);
 }
 
-void realTimeRuns() {
-    // A 512 x 256 picture travelling in from the right at speed E, over and over.
-    runWindow(QStringLiteral("travel at 8 ms steps"), [](QTemporaryDir& dir) {
+// A 512 x 256 message travelling in from the right at speed E, over and over: lit is the
+// share of LEDs on (noise: every LED changes at every step, the worst case).
+void travel(const QString& what, int litPercent) {
+    runWindow(what, [litPercent](QTemporaryDir& dir) {
         QByteArray out;
         anx::appendHeader(out, 1);
         anx::FrameRecord r;
@@ -107,8 +108,14 @@ void realTimeRuns() {
         anx::appendRecord(out, r);
         std::vector<std::uint8_t> pic(512 * 256);
         std::mt19937 gen(3);
-        for (auto& p : pic)
-            p = gen() & 1 ? 0xE0 : 0x1C;
+        for (std::size_t i = 0; i < pic.size(); ++i) {
+            // Text-like: lines of lit blocks on black; noise: half the LEDs on at random.
+            const int x = int(i % 512), y = int(i / 512);
+            const bool lit = litPercent >= 50 ? (gen() & 1)
+                                              : ((y / 8) % 2 == 0 && (x / 6) % 3 == 0 &&
+                                                 int(gen() % 100) < litPercent * 6);
+            pic[i] = lit ? 0xE0 : 0x00;
+        }
         anx::encodePackets(pic.data(), int(pic.size()), out);
         QFile f(dir.filePath("MOVE.ANX"));
         f.open(QIODevice::WriteOnly);
@@ -118,6 +125,11 @@ void realTimeRuns() {
         seq.open(QIODevice::WriteOnly);
         seq.write("MOVE.ANX\r\n");
     });
+}
+
+void realTimeRuns() {
+    travel(QStringLiteral("travel of text, 8 ms steps"), 10);
+    travel(QStringLiteral("travel of noise, 8 ms steps"), 50);
     runWindow(QStringLiteral("picture holding"), [](QTemporaryDir& dir) {
         noise(512, 256, 4).save(dir.filePath("HOLD.BMP"), "BMP");
         QFile seq(dir.filePath("RUN.SEQ"));
