@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
             << signctl::formatUsage() << "\n"
             << signctl::fontUsage() << "\n"
             << signctl::foldersUsage() << "\n"
-            << signctl::maintenanceUsage();
+            << signctl::maintenanceUsage() << "\n"
+            << signctl::scoreUsage();
         return args.isEmpty() ? 2 : 0;
     }
 
@@ -32,5 +33,11 @@ int main(int argc, char** argv) {
         return signctl::runMaintenanceCommand(args.mid(1));
     if (first == QLatin1String("font"))
         return signctl::runFontCommand(args);
+    for (qsizetype i = 0; i < args.size(); i += 2)
+        if (!args[i].startsWith(QLatin1String("--"))) {
+            if (args[i] == QLatin1String("score"))
+                return signctl::runScoreCommand(args);
+            break;
+        }
     return signctl::runLinkCommand(args);
 }

@@ -10,11 +10,13 @@ int runFormatCommand(const QStringList& args);      // anx, seq, sch (document f
 int runFontCommand(const QStringList& args);        // font (sign fonts)
 int runFoldersCommand(const QStringList& args);     // --folders
 int runMaintenanceCommand(const QStringList& args); // --maintenance (maintenance link)
+int runScoreCommand(const QStringList& args);       // score (score boards)
 
 QString linkUsage();
 QString formatUsage();
 QString fontUsage();
 QString foldersUsage();
 QString maintenanceUsage();
+QString scoreUsage();
 
 } // namespace signctl

@@ -11,6 +11,9 @@ namespace platform {
 namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+const QByteArray kRequest = QByteArrayLiteral("request ");
+// A request line carries its payload in base64; a sign text of 16 KiB fits many times.
+constexpr qint64 kMaxRequestLine = 1 << 20;
 
 } // namespace
 
@@ -40,6 +43,24 @@ bool activateRunningInstance(const QString& title, int timeoutMs) {
     const bool sent = s.waitForBytesWritten(timeoutMs);
     s.disconnectFromServer();
     return sent;
+}
+
+std::optional<QByteArray> requestRunningInstance(const QString& title, const QByteArray& kind,
+                                                 const QByteArray& payload, int timeoutMs) {
+    QLocalSocket s;
+    s.connectToServer(instanceServerName(title));
+    if (!s.waitForConnected(timeoutMs))
+        return std::nullopt;
+    s.write(kRequest + kind + ' ' + payload.toBase64() + '\n');
+    if (!s.waitForBytesWritten(timeoutMs))
+        return std::nullopt;
+    while (!s.canReadLine()) {
+        if (!s.waitForReadyRead(timeoutMs))
+            return std::nullopt;
+    }
+    const QByteArray line = s.readLine(kMaxRequestLine).trimmed();
+    s.disconnectFromServer();
+    return QByteArray::fromBase64(line);
 }
 
 InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
@@ -74,10 +95,22 @@ void InstanceChannel::onNewConnection() {
     while (QLocalSocket* s = m_server->nextPendingConnection()) {
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         auto check = [this, s] {
-            while (s->canReadLine())
-                if (s->readLine(64) == kActivate)
+            while (s->canReadLine()) {
+                const QByteArray line = s->readLine(kMaxRequestLine);
+                if (line == kActivate) {
                     emit activationRequested();
-            if (s->bytesAvailable() > 64) // not a peer of ours
+                } else if (line.startsWith(kRequest)) {
+                    const QByteArray body = line.mid(kRequest.size()).trimmed();
+                    const qsizetype blank = body.indexOf(' ');
+                    const QByteArray kind = blank < 0 ? body : body.left(blank);
+                    const QByteArray payload =
+                        blank < 0 ? QByteArray() : QByteArray::fromBase64(body.mid(blank + 1));
+                    const QByteArray reply =
+                        m_onRequest ? m_onRequest(kind, payload) : QByteArray();
+                    s->write(reply.toBase64() + '\n');
+                }
+            }
+            if (s->bytesAvailable() > kMaxRequestLine) // not a peer of ours
                 s->abort();
         };
         connect(s, &QLocalSocket::readyRead, this, check);

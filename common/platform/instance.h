@@ -2,8 +2,12 @@
 // The single-instance and activation channel. Each running program listens on a local
 // socket named from its application title (compared without regard to case) and the
 // settings folder; "bring to front" is a message on that socket.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QLocalServer;
 
@@ -19,6 +23,11 @@ bool activateRunningInstance(const QString& title, int timeoutMs = 1000);
 // True when a program with this title is listening.
 bool isInstanceRunning(const QString& title);
 
+// Hands a request (a kind such as "open" and its payload) to a running program and waits
+// at most timeoutMs for its reply. nullopt when none listens or none answered in time.
+std::optional<QByteArray> requestRunningInstance(const QString& title, const QByteArray& kind,
+                                                 const QByteArray& payload, int timeoutMs = 2000);
+
 // The listening side, owned by a running program.
 class InstanceChannel : public QObject {
     Q_OBJECT
@@ -32,6 +41,12 @@ public:
     const QString& title() const { return m_title; }
     bool isListening() const;
 
+    // Answers requests of requestRunningInstance(); without a handler they get an empty
+    // reply.
+    using RequestHandler =
+        std::function<QByteArray(const QByteArray& kind, const QByteArray& payload)>;
+    void setRequestHandler(RequestHandler handler) { m_onRequest = std::move(handler); }
+
 signals:
     // Another start or a Tools menu asked this program to come to the front.
     void activationRequested();
@@ -41,6 +56,7 @@ private:
 
     QLocalServer* m_server = nullptr;
     QString m_title;
+    RequestHandler m_onRequest;
 };
 
 } // namespace platform
