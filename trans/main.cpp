@@ -1,3 +1,4 @@
+#include "common/link/scorecommand.h"
 #include "common/platform/clock.h"
 #include "common/platform/instance.h"
 #include "common/platform/paths.h"
@@ -63,6 +64,13 @@ int main(int argc, char** argv) {
     env.followCurrentFolder = true;
     TMainForm form(env);
     ui::bringToFrontOnActivation(channel, &form);
+    // The score editor hands its bytes over while the modem holds the line.
+    channel.setRequestHandler([&form](const QByteArray& kind, const QByteArray& payload) {
+        if (kind != signlink::kHeldLineRequest)
+            return QByteArray();
+        return form.commForm()->paceToHeldLine(payload) ? signlink::kHeldLineTaken
+                                                        : signlink::kHeldLineNone;
+    });
     form.show();
     return app.exec();
 }

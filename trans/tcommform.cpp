@@ -6,6 +6,8 @@
 #include "common/platform/paths.h"
 #include "trans/tlogform.h"
 
+#include <QPointer>
+
 namespace {
 
 std::unique_ptr<signlink::Transport> realSerial(const QString& portName, int baud) {
@@ -81,6 +83,32 @@ QString TCommForm::probePort() {
         return port->errorString();
     port->close();
     return QString();
+}
+
+bool TCommForm::paceToHeldLine(const QByteArray& bytes) {
+    if (!m_modemOnLine || !m_serial || !m_serial->isOpen())
+        return false;
+    m_paced += bytes;
+    if (!m_pacing) {
+        m_pacing = true;
+        paceNext();
+    }
+    return true;
+}
+
+void TCommForm::paceNext() {
+    if (m_paced.isEmpty() || !m_serial || !m_serial->isOpen()) {
+        m_paced.clear();
+        m_pacing = false;
+        return;
+    }
+    m_serial->write(m_paced.left(1));
+    m_paced.remove(0, 1);
+    QPointer<TCommForm> self(this);
+    m_env.clock->callAfter(1, [self] {
+        if (self)
+            self->paceNext();
+    });
 }
 
 void TCommForm::closePort() {

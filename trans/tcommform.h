@@ -39,6 +39,9 @@ public:
     // The modem holds the line: operations run over the open port and leave it open.
     void setModemOnLine(bool on) { m_modemOnLine = on; }
     bool modemOnLine() const { return m_modemOnLine; }
+    // The score editor's direct port mode: bytes it hands over while the modem holds the
+    // line are written to that line one byte per millisecond. False when no line is held.
+    bool paceToHeldLine(const QByteArray& bytes);
     // Received files go here (the program folder unless a Get runs).
     void setReceiveFolder(const QString& folder) { m_receiveFolder = folder; }
     // A transport to the Setup dialog's own port for the baud-rate acquisition.
@@ -53,6 +56,8 @@ public:
     void setPlayLogState(const QString& text) override;
 
 private:
+    void paceNext();
+
     TransEnv& m_env;
     settings::TransSettings& m_set;
     TLogForm& m_logForm;
@@ -63,4 +68,6 @@ private:
     int m_portBaud = 9600;
     QString m_receiveFolder;
     bool m_modemOnLine = false;
+    QByteArray m_paced; // bytes still to go out on the held line
+    bool m_pacing = false;
 };

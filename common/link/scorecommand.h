@@ -26,6 +26,12 @@ QByteArray scoreClearBytes(std::uint8_t signId);
 // "@@@@@{P,N=%02d,M=ZOR}{S,DEL,*.TX2}{E}".
 QByteArray scoreDeleteBytes(int signId);
 
+// The request by which the score editor hands its bytes to the communication program
+// holding a modem line (its instance channel), and that program's answer when it took them.
+inline const QByteArray kHeldLineRequest = QByteArrayLiteral("line");
+inline const QByteArray kHeldLineTaken = QByteArrayLiteral("ok");
+inline const QByteArray kHeldLineNone = QByteArrayLiteral("noline");
+
 // The waits of the commands, in milliseconds.
 inline constexpr int kScoreOpenWaitMs = 100;    // after opening the line
 inline constexpr int kScoreStepWaitMs = 5;      // per five characters of a send's progress

@@ -142,7 +142,11 @@ ScoreLoadStatus ScoreDocument::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ScoreLoadStatus::OpenError;
-    const settings::IniSnapshot ini(file.readAll());
+    return loadBytes(file.readAll());
+}
+
+ScoreLoadStatus ScoreDocument::loadBytes(const QByteArray& bytes) {
+    const settings::IniSnapshot ini(bytes);
     if (!hasFrame(ini))
         return ScoreLoadStatus::FormatError;
     clearFields();

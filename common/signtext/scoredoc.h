@@ -69,6 +69,8 @@ public:
     // without section "Frame" (or one that cannot be read) changes nothing. fileName and
     // the modified flag are the caller's.
     ScoreLoadStatus load(const QString& path);
+    // The same for the bytes of a score file (never OpenError).
+    ScoreLoadStatus loadBytes(const QByteArray& bytes);
     // Writes the score file: "Frame", then the 20 sections with their keys in order. A file
     // that cannot be written is left as it was.
     ScoreFileResult save(const QString& path) const;

@@ -77,6 +77,27 @@ void composePreview(QImage& picture, const signtext::ScoreDocument& doc,
     }
 }
 
+void paintPreview(QPainter& p, const QRect& exposed, QSize shown, const QImage& picture,
+                  const QList<FieldExtent>& extents) {
+    p.fillRect(exposed, Qt::black);
+    if (picture.isNull() || shown.isEmpty())
+        return;
+    const double sx = double(shown.width()) / picture.width();
+    const double sy = double(shown.height()) / picture.height();
+    // Only the exposed part is scaled: a 400 % picture of a wide sign is large.
+    const QRectF target(exposed);
+    const QRectF source(target.x() / sx, target.y() / sy, target.width() / sx,
+                        target.height() / sy);
+    p.drawImage(target, picture, source);
+    for (const FieldExtent& f : extents) {
+        if (!f.outside && !f.overlaps)
+            continue;
+        p.setPen(QPen(f.outside ? QColor(255, 128, 0) : QColor(255, 0, 255), 1, Qt::DashLine));
+        p.drawRect(QRectF(f.rect.x() * sx, f.rect.y() * sy, f.rect.width() * sx - 1,
+                          f.rect.height() * sy - 1));
+    }
+}
+
 void PreviewZoom::reset(QSize signSize) {
     m_percent = 100;
     m_size = signSize;

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -64,5 +65,10 @@ QList<FieldExtent> fieldExtents(const signtext::ScoreDocument& doc, QSize signSi
 // The fields (0..19) taking part whose text holds "}", which a sign takes as the end of
 // the text command.
 QList<int> fieldsCutShort(const signtext::ScoreDocument& doc);
+
+// Paints the part exposed (in shown coordinates) of picture stretched to shown, with the
+// fields reaching outside the sign or overlapping outlined.
+void paintPreview(QPainter& painter, const QRect& exposed, QSize shown, const QImage& picture,
+                  const QList<FieldExtent>& extents);
 
 } // namespace tallo
