@@ -6,6 +6,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/settings/transini.h"
+#include "signctl/linkoptions.h"
 #include "signctl/subcommands.h"
 
 #include <QDir>
@@ -204,14 +205,6 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(g_sigFd[0], &b, 1);
 }
 
-struct LinkOptions {
-    QString tcpHost;
-    quint16 tcpPort = 3001;
-    QString serial;
-    std::int32_t baud = 0;
-    int signId = -1;
-};
-
 // Runs operations one after another on one engine and link.
 class Runner {
 public:
@@ -360,37 +353,8 @@ QString linkUsage() {
 int runLinkCommand(const QStringList& argsIn) {
     QStringList args = argsIn;
     LinkOptions opt;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString o = args.takeFirst();
-        if (args.isEmpty())
-            return usageError(QStringLiteral("%1 needs a value").arg(o));
-        const QString v = args.takeFirst();
-        bool ok = true;
-        if (o == QLatin1String("--tcp")) {
-            const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
-            opt.tcpHost = colon >= 0 ? v.left(colon) : v;
-            if (colon >= 0) {
-                const uint port = v.mid(colon + 1).toUInt(&ok);
-                ok = ok && port > 0 && port <= 65535;
-                opt.tcpPort = quint16(port);
-            }
-            ok = ok && !opt.tcpHost.isEmpty();
-        } else if (o == QLatin1String("--serial")) {
-            opt.serial = v;
-        } else if (o == QLatin1String("--baud")) {
-            opt.baud = v.toInt(&ok);
-            ok = ok && opt.baud > 0;
-        } else if (o == QLatin1String("--id")) {
-            opt.signId = v.toInt(&ok);
-            ok = ok && opt.signId >= 0 && opt.signId <= 255;
-        } else {
-            return usageError(QStringLiteral("unknown option %1").arg(o));
-        }
-        if (!ok)
-            return usageError(QStringLiteral("bad value for %1: %2").arg(o, v));
-    }
-    if (!opt.tcpHost.isEmpty() && !opt.serial.isEmpty())
-        return usageError(QStringLiteral("--tcp and --serial exclude each other"));
+    if (const QString error = takeLinkOptions(args, opt); !error.isEmpty())
+        return usageError(error);
     if (args.isEmpty())
         return usageError(QStringLiteral("no command"));
     const QString cmd = args.takeFirst();

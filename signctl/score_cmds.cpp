@@ -6,6 +6,7 @@
 #include "common/platform/clock.h"
 #include "common/settings/transini.h"
 #include "common/signtext/scoredoc.h"
+#include "signctl/linkoptions.h"
 #include "signctl/subcommands.h"
 
 #include <QEventLoop>
@@ -85,15 +86,7 @@ int importCommand(const QStringList& args) {
     return 0;
 }
 
-struct LineOptions {
-    QString serial;
-    QString tcpHost;
-    quint16 tcpPort = 3001;
-    std::int32_t baud = 0;
-    int signId = -1;
-};
-
-int lineCommand(const QString& cmd, const QStringList& args, const LineOptions& opt) {
+int lineCommand(const QString& cmd, const QStringList& args, const LinkOptions& opt) {
     QByteArray bytes;
     signlink::ScoreCommandKind kind = signlink::ScoreCommandKind::Send;
     int signId = opt.signId;
@@ -180,37 +173,9 @@ QString scoreUsage() {
 
 int runScoreCommand(const QStringList& argsIn) {
     QStringList args = argsIn;
-    LineOptions opt;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString o = args.takeFirst();
-        if (args.isEmpty())
-            return usageError(QStringLiteral("%1 needs a value").arg(o));
-        const QString v = args.takeFirst();
-        bool ok = true;
-        if (o == QLatin1String("--tcp")) {
-            const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
-            opt.tcpHost = colon >= 0 ? v.left(colon) : v;
-            if (colon >= 0) {
-                const uint port = v.mid(colon + 1).toUInt(&ok);
-                ok = ok && port > 0 && port <= 65535;
-                opt.tcpPort = quint16(port);
-            }
-            ok = ok && !opt.tcpHost.isEmpty();
-        } else if (o == QLatin1String("--serial")) {
-            opt.serial = v;
-        } else if (o == QLatin1String("--baud")) {
-            opt.baud = v.toInt(&ok);
-            ok = ok && opt.baud > 0;
-        } else if (o == QLatin1String("--id")) {
-            opt.signId = v.toInt(&ok);
-        } else {
-            return usageError(QStringLiteral("unknown option %1").arg(o));
-        }
-        if (!ok)
-            return usageError(QStringLiteral("bad value for %1: %2").arg(o, v));
-    }
-    if (!opt.tcpHost.isEmpty() && !opt.serial.isEmpty())
-        return usageError(QStringLiteral("--tcp and --serial exclude each other"));
+    LinkOptions opt;
+    if (const QString error = takeLinkOptions(args, opt); !error.isEmpty())
+        return usageError(error);
     if (args.isEmpty() || args.first() != QLatin1String("score"))
         return usageError(QStringLiteral("no score command"));
     args.removeFirst();

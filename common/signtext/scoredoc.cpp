@@ -52,6 +52,16 @@ int readInt(const settings::IniSnapshot& ini, const QString& section, const QStr
     return int(readNumber(ini, section, key, def));
 }
 
+// Place, font, colour and kind, the same in the editor's field and the sign text's.
+template <class From, class To>
+void copyLook(const From& from, To& to) {
+    to.x = from.x;
+    to.y = from.y;
+    to.font = from.font;
+    to.colour = from.colour;
+    to.kind = from.kind;
+}
+
 bool hasFrame(const settings::IniSnapshot& ini) {
     const QStringList sections = ini.sections();
     return std::any_of(sections.begin(), sections.end(), [](const QString& s) {
@@ -127,11 +137,7 @@ QList<ScoreField> ScoreDocument::signFields() const {
         const ScoreDocField& d = fields[i];
         ScoreField f;
         f.oemText = oemText(i);
-        f.x = d.x;
-        f.y = d.y;
-        f.font = d.font;
-        f.colour = d.colour;
-        f.kind = d.kind;
+        copyLook(d, f);
         f.textType = ScoreTextType(d.textType);
         out.append(f);
     }
@@ -210,11 +216,7 @@ ScoreImportStatus ScoreDocument::importText(const QByteArray& bytes) {
         const ScoreField& in = r.fields[i];
         ScoreDocField& f = fields[i];
         f.text = decode(CodePage::Cp437, in.oemText);
-        f.x = in.x;
-        f.y = in.y;
-        f.font = in.font;
-        f.colour = in.colour;
-        f.kind = in.kind;
+        copyLook(in, f);
         f.textType = int(in.textType);
     }
     refreshMarkers();
