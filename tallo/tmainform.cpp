@@ -209,6 +209,8 @@ QWidget* TMainForm::buildFieldRows() {
         udField[i] = ud;
     }
     sbFields->setWidget(rows);
+    // The rows follow the scroll box's width.
+    sbFields->viewport()->installEventFilter(this);
     return sbFields;
 }
 
@@ -310,8 +312,13 @@ void TMainForm::placeWindow() {
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    placeRows();
     stPort->setFixedWidth(std::max(80, width() - 350));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sbFields->viewport() && event->type() == QEvent::Resize)
+        placeRows();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::placeRows() {
@@ -452,11 +459,11 @@ void TMainForm::OpenClick() {
 
 void TMainForm::openFile(const QString& path) {
     const QString name = QFileInfo(path).absoluteFilePath().toUpper();
-    if (loadFile(name)) {
-        m_doc.fileName = name;
-        m_doc.modified = false;
-        focusField1();
-    }
+    if (!loadFile(name))
+        return;
+    m_doc.fileName = name;
+    m_doc.modified = false;
+    focusField1();
     redrawPreview();
 }
 

@@ -7,6 +7,7 @@
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
 #include "trans/core/firstrun.h"
+#include "trans/tcommform.h"
 #include "trans/tmainform.h"
 
 #include <QApplication>
@@ -65,12 +66,13 @@ int main(int argc, char** argv) {
     TMainForm form(env);
     ui::bringToFrontOnActivation(channel, &form);
     // The score editor hands its bytes over while the modem holds the line.
-    channel.setRequestHandler([&form](const QByteArray& kind, const QByteArray& payload) {
-        if (kind != signlink::kHeldLineRequest)
-            return QByteArray();
-        return form.commForm()->paceToHeldLine(payload) ? signlink::kHeldLineTaken
-                                                        : signlink::kHeldLineNone;
-    });
+    channel.setRequestHandler(
+        [&form](const QByteArray& kind, const QByteArray& payload) -> QByteArray {
+            if (kind != signlink::kHeldLineRequest)
+                return QByteArray();
+            return form.commForm()->paceToHeldLine(payload) ? signlink::kHeldLineTaken
+                                                            : signlink::kHeldLineNone;
+        });
     form.show();
     return app.exec();
 }
