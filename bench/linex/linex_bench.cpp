@@ -34,7 +34,7 @@ QString binFolder() {
 
 // A full line: 300 characters cycling through fonts, colours and kinds.
 linex::BillLine fullLine() {
-    linex::BillLine line(2000, 16);
+    linex::BillLine line(8000, 16);
     for (int i = 0; i < linex::kBillCells; ++i)
         line.type(33 + i % 90, i % 7, i % 5, i % 3);
     return line;
@@ -47,14 +47,14 @@ void BM_DrawPage100x300(benchmark::State& state) {
         return;
     }
     linex::BillRenderer renderer(fonts);
+    // Every one of the 300 characters lies on the line's picture, none is clipped away.
     const linex::BillLine line = fullLine();
-    std::vector<QImage> frames(100, QImage(575, 31, QImage::Format_RGB32));
-    for (QImage& f : frames)
-        renderer.paint(f, line, false); // glyphs cached
+    QImage frame(line.widthOf(linex::kBillCells) * linex::kBillZoom, 31, QImage::Format_RGB32);
+    renderer.paint(frame, line, true); // glyphs cached
     for (auto _ : state) {
-        for (QImage& f : frames)
-            renderer.paint(f, line, true);
-        benchmark::DoNotOptimize(frames.front().constBits());
+        for (int f = 0; f < 100; ++f)
+            renderer.paint(frame, line, true);
+        benchmark::DoNotOptimize(frame.constBits());
     }
 }
 BENCHMARK(BM_DrawPage100x300)->Unit(benchmark::kMillisecond);
@@ -141,13 +141,14 @@ void BM_Send100RecordsToSignsim(benchmark::State& state) {
         platform::QtClock clock;
         signlink::TcpTransport link;
         link.setAddress(QStringLiteral("127.0.0.1"), port);
-        QEventLoop loop;
-        link.setConnectedHandler([&] { loop.quit(); });
+        QEventLoop connecting;
+        link.setConnectedHandler([&] { connecting.quit(); });
         link.open();
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &connecting, &QEventLoop::quit);
         state.PauseTiming();
-        loop.exec();
+        connecting.exec();
         state.ResumeTiming();
+        QEventLoop loop;
         if (!link.isOpen()) {
             state.SkipWithError("no connection");
             break;

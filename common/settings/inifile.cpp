@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <unordered_map>
 
 #include <array>
 #include <cstdint>
@@ -438,11 +440,119 @@ WriteStatus IniFile::writeString(const QString& section, const QString& key, con
     return store(withValue(readAll(), section, key, value));
 }
 
-WriteStatus IniFile::writeAll(const QList<Write>& writes) {
-    QByteArray bytes = readAll();
+QByteArray IniFile::withValues(const QByteArray& bytes, const QList<Write>& writes) {
+    // The pre-header lines have no section to append to; such a batch goes key by key.
     for (const Write& w : writes)
-        bytes = withValue(bytes, w.section, w.key, w.value);
-    return store(bytes);
+        if (trimmed(w.section).isEmpty()) {
+            QByteArray out = bytes;
+            for (const Write& x : writes)
+                out = withValue(out, x.section, x.key, x.value);
+            return out;
+        }
+    // One parse for the whole batch: each write lands where withValue would put it (the
+    // first matching key of the first matching sections, else after the last line of the
+    // first section of that name, else in a new section at the end), so a message of
+    // thousands of keys is saved in one pass instead of one reparse per key.
+    const Parsed p = parse(bytes);
+    const auto fold = [](QStringView s) {
+        return s.toString().toCaseFolded();
+    };
+    const auto slot = [](const QString& sec, const QString& key) {
+        return sec + QChar(u'\n') + key;
+    };
+    QHash<QString, qsizetype> entryAt;     // section + key -> entry's line
+    QHash<QString, std::size_t> sectionAt; // section -> first section with a header
+    std::unordered_map<qsizetype, const Entry*> entryOfLine;
+    for (std::size_t i = 0; i < p.sections.size(); ++i) {
+        const Section& sec = p.sections[i];
+        if (sec.headerLine < 0)
+            continue;
+        const QString name = fold(sec.name);
+        for (const Entry& e : sec.entries) {
+            const QString k = slot(name, fold(e.key));
+            if (!entryAt.contains(k))
+                entryAt.insert(k, e.line);
+            entryOfLine[e.line] = &e;
+        }
+    }
+    // The first section of a name takes new keys.
+    for (std::size_t i = p.sections.size(); i-- > 0;)
+        if (p.sections[i].headerLine >= 0)
+            sectionAt.insert(fold(p.sections[i].name), i);
+
+    struct Added {
+        QByteArray key;
+        QByteArray value;
+    };
+    std::vector<Added> pool;                                          // the batch's new lines
+    std::unordered_map<qsizetype, QByteArray> replaced;               // line -> new value
+    std::unordered_map<qsizetype, std::vector<std::size_t>> appended; // section's last line
+    std::vector<std::pair<QByteArray, std::vector<std::size_t>>> created;
+    QHash<QString, std::size_t> createdAt;
+    QHash<QString, std::size_t> addedAt; // section + key -> index into pool
+    for (const Write& w : writes) {
+        const QString sec = trimmed(w.section).toString();
+        const QString key = trimmed(w.key).toString();
+        const QByteArray v = encode(oneLine(w.value));
+        const QString k = slot(fold(sec), fold(key));
+        if (const auto it = entryAt.constFind(k); it != entryAt.constEnd()) {
+            replaced[*it] = v;
+            continue;
+        }
+        if (const auto it = addedAt.constFind(k); it != addedAt.constEnd()) {
+            pool[*it].value = v;
+            continue;
+        }
+        std::vector<std::size_t>* lines = nullptr;
+        if (const auto it = sectionAt.constFind(fold(sec)); it != sectionAt.constEnd()) {
+            lines = &appended[p.sections[*it].lastLine];
+        } else {
+            auto c = createdAt.constFind(fold(sec));
+            if (c == createdAt.constEnd()) {
+                c = createdAt.insert(fold(sec), created.size());
+                created.push_back({encode(sec), {}});
+            }
+            lines = &created[*c].second;
+        }
+        addedAt.insert(k, pool.size());
+        lines->push_back(pool.size());
+        pool.push_back({encode(key), v});
+    }
+
+    QByteArray out;
+    out.reserve(bytes.size() + writes.size() * 16);
+    for (qsizetype i = 0; i < qsizetype(p.lines.size()); ++i) {
+        const Line& l = p.lines[std::size_t(i)];
+        if (const auto r = replaced.find(i); r != replaced.end()) {
+            const Entry* e = entryOfLine.at(i);
+            out += bytes.mid(l.start, e->keyEnd - l.start);
+            out += '=';
+            out += r->second;
+            out += bytes.mid(l.end, l.next - l.end);
+        } else {
+            out += bytes.mid(l.start, l.next - l.start);
+        }
+        if (const auto a = appended.find(i); a != appended.end()) {
+            if (!out.endsWith('\n')) // the file ends without a line end
+                out += "\r\n";
+            for (const std::size_t x : a->second)
+                out += pool[x].key + '=' + pool[x].value + "\r\n";
+        }
+    }
+    for (const auto& [name, list] : created) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += "\r\n";
+        if (!out.isEmpty())
+            out += "\r\n";
+        out += '[' + name + "]\r\n";
+        for (const std::size_t x : list)
+            out += pool[x].key + '=' + pool[x].value + "\r\n";
+    }
+    return out;
+}
+
+WriteStatus IniFile::writeAll(const QList<Write>& writes) {
+    return store(withValues(readAll(), writes));
 }
 
 WriteStatus IniFile::writeInt(const QString& section, const QString& key, int value) {

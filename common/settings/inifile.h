@@ -114,6 +114,9 @@ public:
     // bytes with key=value written in place, as writeString does to the file.
     static QByteArray withValue(const QByteArray& bytes, const QString& section, const QString& key,
                                 const QString& value);
+    // bytes with every write applied in order, as withValue one after the other would leave
+    // them, in one pass.
+    static QByteArray withValues(const QByteArray& bytes, const QList<Write>& writes);
 
 private:
     QByteArray readAll() const;

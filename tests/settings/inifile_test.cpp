@@ -239,3 +239,37 @@ TEST(IniFileRead, SnapshotHoldsOneMoment) {
     EXPECT_EQ(before.readInt("S", "k", 0), 1);
     EXPECT_EQ(ini.readInt("S", "k", 0), 2); // the file itself is read afresh
 }
+
+TEST(IniFileBatch, OnePassEndsAsKeyByKeyWritesWould) {
+    const QList<QByteArray> files = {
+        "",
+        "[A]\r\nx=1\r\n\r\n[b]\r\ny = 2\r\nflag\r\n[a]\r\nz=3",
+        "; top\r\n[Sec]\r\nKey=old\r\n[Other]",
+        "[A]\nx=1\n[A]\nx=2\ny=3\n",
+    };
+    const QList<IniFile::Write> writes = {
+        {"a", "X", "10"},
+        {"A", "new", "n1"},
+        {"B", "flag", "set"},
+        {"b", "y", "20"},
+        {"Fresh", "k", "v"},
+        {"a", "new", "n2"},
+        {"fresh", "K2", "v2"},
+        {"Other", "o", "1"},
+        {" sec ", " key ", "x y"},
+        {"C", "multi", "line\r\nbreak"},
+        {"A", "z", ""},
+    };
+    for (const QByteArray& file : files) {
+        QByteArray oneByOne = file;
+        for (const IniFile::Write& w : writes)
+            oneByOne = IniFile::withValue(oneByOne, w.section, w.key, w.value);
+        EXPECT_EQ(IniFile::withValues(file, writes), oneByOne) << file.constData();
+    }
+    // A batch that names the lines before the first section goes key by key.
+    const QList<IniFile::Write> top = {{"", "k", "1"}, {"A", "x", "2"}};
+    QByteArray expected = files[1];
+    for (const IniFile::Write& w : top)
+        expected = IniFile::withValue(expected, w.section, w.key, w.value);
+    EXPECT_EQ(IniFile::withValues(files[1], top), expected);
+}
