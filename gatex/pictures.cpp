@@ -28,7 +28,7 @@ QPixmap titlePicture(const QSize& size, const QString& text) {
     mask.fill(0);
     {
         QPainter p(&mask);
-        QFont font(QStringLiteral("DejaVu Sans"));
+        QFont font; // the application's font: loaded already, nothing more to look up
         font.setBold(true);
         font.setPixelSize(std::max(6, rows * 2 / 3));
         font.setStyleStrategy(QFont::NoAntialias);
@@ -37,19 +37,25 @@ QPixmap titlePicture(const QSize& size, const QString& text) {
         p.drawText(QRect(0, 0, cols, rows), Qt::AlignCenter, text);
     }
 
+    // One drawn dot of each kind, stamped: the strip starts with the window.
+    const auto dot = [](const QColor& colour) {
+        QPixmap d(kPitch, kPitch);
+        d.fill(Qt::transparent);
+        QPainter dp(&d);
+        dp.setRenderHint(QPainter::Antialiasing);
+        dp.setPen(Qt::NoPen);
+        dp.setBrush(colour);
+        dp.drawEllipse(QRectF(0.5, 0.5, kPitch - 1.0, kPitch - 1.0));
+        return d;
+    };
+    const QPixmap lit = dot(QColor(255, 176, 32)), unlit = dot(QColor(48, 36, 22));
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     const int x0 = (size.width() - cols * kPitch) / 2;
     const int y0 = (size.height() - rows * kPitch) / 2;
-    const QColor lit(255, 176, 32), unlit(48, 36, 22);
     for (int r = 0; r < rows; ++r) {
         const uchar* line = mask.constScanLine(r);
-        for (int c = 0; c < cols; ++c) {
-            p.setBrush(line[c] > 127 ? lit : unlit);
-            p.drawEllipse(
-                QRectF(x0 + c * kPitch + 0.5, y0 + r * kPitch + 0.5, kPitch - 1.0, kPitch - 1.0));
-        }
+        for (int c = 0; c < cols; ++c)
+            p.drawPixmap(x0 + c * kPitch, y0 + r * kPitch, line[c] > 127 ? lit : unlit);
     }
     return pixmap;
 }

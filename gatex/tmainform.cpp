@@ -43,7 +43,6 @@ TMainForm::TMainForm(GatexEnv env, QWidget* parent) : QMainWindow(parent), m_env
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    m_setup = std::make_unique<TSetupForm>(m_env, this);
 
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     Setup = FileMenu->addAction(QStringLiteral("Setup"));
@@ -53,8 +52,8 @@ TMainForm::TMainForm(GatexEnv env, QWidget* parent) : QMainWindow(parent), m_env
     Exit->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
     addActions({Setup, Exit});
     ToolsMenu = ui::buildToolsMenu(
-        this, toolswitch::Program::Gatex, *m_env.prompter,
-        [this] { return m_setup->programLocation(); }, m_env.programFolder);
+        this, toolswitch::Program::Gatex, *m_env.prompter, [this] { return programLocation(); },
+        m_env.programFolder);
     menuBar()->addMenu(ToolsMenu);
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     About = HelpMenu->addAction(QStringLiteral("About ") + kSuiteName);
@@ -95,13 +94,31 @@ TMainForm::TMainForm(GatexEnv env, QWidget* parent) : QMainWindow(parent), m_env
     }
 
     // At start the boxes hold what TRANS.INI says (or its defaults); nothing is written.
+    // The dialog itself is made when first needed, which keeps the start quick.
     settings::TransIni ini;
-    m_setup->setFlags(ini.mainMenuFlags());
-    m_setup->edProgramLocation->setText(ini.graphicsEditorPath());
+    m_startFlags = ini.mainMenuFlags();
+    m_startLocation = ini.graphicsEditorPath();
     resize(kInitialWidth, kInitialHeight);
 }
 
 TMainForm::~TMainForm() = default;
+
+TSetupForm* TMainForm::setupForm() {
+    if (!m_setup) {
+        m_setup = std::make_unique<TSetupForm>(m_env, this);
+        m_setup->setFlags(m_startFlags);
+        m_setup->edProgramLocation->setText(m_startLocation);
+    }
+    return m_setup.get();
+}
+
+settings::MainMenuFlags TMainForm::shownPrograms() const {
+    return m_setup ? m_setup->flags() : m_startFlags;
+}
+
+QString TMainForm::programLocation() const {
+    return m_setup ? m_setup->programLocation() : m_startLocation;
+}
 
 QList<QAction*> TMainForm::toolActions() const {
     return ToolsMenu->actions();
@@ -127,7 +144,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::arrange_buttons() {
     const gatex::ButtonArrangement a =
-        gatex::arrange_buttons(m_setup->flags(), kTitleStripHeight, kVersionStripHeight);
+        gatex::arrange_buttons(shownPrograms(), kTitleStripHeight, kVersionStripHeight);
     const int left = (kInitialWidth - kButtonWidth) / 2;
     for (int i = 0; i < gatex::kProgramButtons; ++i) {
         m_buttons[i]->setVisible(a.shown[i]);
@@ -150,12 +167,13 @@ void TMainForm::arrange_buttons() {
 }
 
 void TMainForm::SetupClick() {
-    m_setup->loadSignSize();
-    if (m_env.prompter->exec(*m_setup) != QDialog::Accepted)
+    TSetupForm& setup = *setupForm();
+    setup.loadSignSize();
+    if (m_env.prompter->exec(setup) != QDialog::Accepted)
         return;
     settings::TransIni ini;
-    if (ini.setMainMenuFlags(m_setup->flags()) != settings::WriteStatus::Ok ||
-        ini.setGraphicsEditorPath(m_setup->programLocation()) != settings::WriteStatus::Ok)
+    if (ini.setMainMenuFlags(setup.flags()) != settings::WriteStatus::Ok ||
+        ini.setGraphicsEditorPath(setup.programLocation()) != settings::WriteStatus::Ok)
         m_env.prompter->message(
             this, QStringLiteral("Warning..."),
             QStringLiteral("The program selection could not be saved:\n%1").arg(ini.lastError()),

@@ -3,6 +3,7 @@
 // bringing its program to the front or starting it, and the Setup that chooses them.
 #include <QMainWindow>
 
+#include "common/settings/transini.h"
 #include "gatex/gatexenv.h"
 
 #include <array>
@@ -20,7 +21,12 @@ public:
     explicit TMainForm(GatexEnv env, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    TSetupForm* setupForm() const { return m_setup.get(); }
+    // The Setup dialog, made at its first use and kept, so its boxes keep what the operator
+    // left in them.
+    TSetupForm* setupForm();
+    // What the Setup boxes hold: read from TRANS.INI at start, then the dialog's.
+    settings::MainMenuFlags shownPrograms() const;
+    QString programLocation() const;
     // The program buttons top to bottom ("Graphics Editor" .. "Sign Communication").
     const std::array<QPushButton*, 7>& programButtons() const { return m_buttons; }
     // The Tools menu's seven entries, in order.
@@ -48,6 +54,8 @@ protected:
 private:
     GatexEnv m_env;
     std::unique_ptr<TSetupForm> m_setup;
+    settings::MainMenuFlags m_startFlags; // the boxes before the dialog exists
+    QString m_startLocation;
     std::array<QPushButton*, 7> m_buttons{};
     bool m_arranged = false;
     bool m_placed = false;

@@ -93,7 +93,7 @@ bool waitForMap(xcb_connection_t* c, int timeoutMs) {
     }
 }
 
-void BM_LauncherStartToMapped(benchmark::State& state) {
+void BM_StartToMapped(benchmark::State& state, const char* programPath) {
     static XServer server;
     if (server.display().empty()) {
         state.SkipWithError("Xvfb did not start");
@@ -120,8 +120,13 @@ void BM_LauncherStartToMapped(benchmark::State& state) {
     for (std::string& s : env)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    char program[] = GATEX_PROGRAM;
+    std::string programText(programPath);
+    char* program = programText.data();
     char* argv[] = {program, nullptr};
+    // The programs' own chatter would only clutter the figures.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
 
     xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -134,7 +139,7 @@ void BM_LauncherStartToMapped(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) != 0) {
+        if (posix_spawn(&pid, program, &quiet, nullptr, argv, envp.data()) != 0) {
             state.SkipWithError("gatex did not start");
             break;
         }
@@ -152,6 +157,7 @@ void BM_LauncherStartToMapped(benchmark::State& state) {
         rssMaxKb = std::max(rssMaxKb, rss);
     }
     xcb_disconnect(c);
+    posix_spawn_file_actions_destroy(&quiet);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     if (state.iterations() > 0) {
@@ -159,7 +165,15 @@ void BM_LauncherStartToMapped(benchmark::State& state) {
         state.counters["rss_max_MB"] = static_cast<double>(rssMaxKb) / 1024.0;
     }
 }
-BENCHMARK(BM_LauncherStartToMapped)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The launcher, and an empty Qt window as the floor of what any Qt program pays here.
+BENCHMARK_CAPTURE(BM_StartToMapped, gatex, GATEX_PROGRAM)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartToMapped, empty_qt_window, FLOOR_PROGRAM)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
