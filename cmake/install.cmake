@@ -50,11 +50,11 @@ set(CPACK_PACKAGE_VERSION 4.3)
 set(CPACK_PACKAGE_VENDOR "Sign Suite developers")
 set(CPACK_PACKAGE_CONTACT "Sign Suite developers <signsuite@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepare content for LED message signs and send it to them")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Desktop programs with which an operator draws pictures, composes animated messages,\n"
-    "writes text pages and score boards, builds play lists and schedules, and sends them\n"
-    "to programmable LED message signs over a serial line, a modem or TCP/IP. Includes a\n"
-    "virtual sign (signsim) and a headless console (signctl).")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Desktop programs with which an operator draws pictures, composes animated messages,\n"
+  "writes text pages and score boards, builds play lists and schedules, and sends them\n"
+  "to programmable LED message signs over a serial line, a modem or TCP/IP. Includes a\n"
+  "virtual sign (signsim) and a headless console (signctl).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

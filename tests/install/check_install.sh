@@ -83,6 +83,20 @@ for t in anx lnx scr seq sch; do
   [ -f "$prefix/share/icons/hicolor/scalable/mimetypes/application-x-signsuite-$t.svg" ] ||
     fail "icon of document type $t missing"
 done
+# The shared MIME database takes the package: globs ignore case, .seq and .sch weigh little.
+if command -v update-mime-database >/dev/null && [ -f "$mime" ]; then
+  mkdir -p "$tmp/mimedb/packages"
+  cp "$mime" "$tmp/mimedb/packages/"
+  if update-mime-database "$tmp/mimedb" >/dev/null 2>&1; then
+    for g in 50:application/x-signsuite-anx:*.anx 50:application/x-signsuite-lnx:*.lnx \
+      50:application/x-signsuite-scr:*.scr 10:application/x-signsuite-seq:*.seq \
+      10:application/x-signsuite-sch:*.sch; do
+      grep -qxF "$g" "$tmp/mimedb/globs2" || fail "MIME glob $g not as expected"
+    done
+  else
+    fail "update-mime-database refused the MIME package"
+  fi
+fi
 [ -f "$prefix/share/doc/signsuite/README.md" ] || fail "README missing"
 
 # Run from the installed tree: the program folder is the real one behind the link, and the
