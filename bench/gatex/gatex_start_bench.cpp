@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,23 @@ long residentKb(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return 0;
+}
+
+// Milliseconds of processor time (user and system) a process has used so far.
+double cpuMs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    // After the command's ")": state is field 3, utime field 14, stime field 15.
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::strtod(field.c_str(), nullptr);
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Waits up to timeoutMs for a top-level window to be mapped. True when one was.
@@ -135,6 +154,7 @@ void BM_StartToMapped(benchmark::State& state, const char* programPath) {
     xcb_flush(c);
 
     double rssTotalKb = 0;
+    double cpuTotalMs = 0;
     long rssMaxKb = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -146,6 +166,7 @@ void BM_StartToMapped(benchmark::State& state, const char* programPath) {
         const bool mapped = waitForMap(c, 10000);
         const auto end = std::chrono::steady_clock::now();
         const long rss = residentKb(pid);
+        cpuTotalMs += cpuMs(pid);
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         if (!mapped) {
@@ -163,14 +184,16 @@ void BM_StartToMapped(benchmark::State& state, const char* programPath) {
     if (state.iterations() > 0) {
         state.counters["rss_MB"] = rssTotalKb / 1024.0 / static_cast<double>(state.iterations());
         state.counters["rss_max_MB"] = static_cast<double>(rssMaxKb) / 1024.0;
+        // Processor time until mapped: the start's own work, whatever else the machine runs.
+        state.counters["cpu_ms"] = cpuTotalMs / static_cast<double>(state.iterations());
     }
 }
-// The launcher, and an empty Qt window as the floor of what any Qt program pays here.
+// The launcher, and a plain Qt window (a menu, a button) as the floor any Qt program pays.
 BENCHMARK_CAPTURE(BM_StartToMapped, gatex, GATEX_PROGRAM)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartToMapped, empty_qt_window, FLOOR_PROGRAM)
+BENCHMARK_CAPTURE(BM_StartToMapped, plain_qt_window, FLOOR_PROGRAM)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
