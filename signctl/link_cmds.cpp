@@ -5,6 +5,7 @@
 #include "common/link/transferengine.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
+#include "common/playlist/playlistrun.h"
 #include "common/settings/transini.h"
 #include "signctl/linkoptions.h"
 #include "signctl/subcommands.h"
@@ -34,22 +35,25 @@ using signlink::Result;
 
 // Apart from the result codes 1 to 10 (EX_USAGE of sysexits).
 constexpr int kUsageExit = 64;
+// The operation did not happen: refused (a file that is no media file), cancelled, or a
+// question that nobody could answer.
+constexpr int kNotDoneExit = 11;
+// The file sent differs from what the sign gives back.
+constexpr int kVerifyExit = 12;
 
-// 0 for the results of success (5, 15) and of an operation ended without a message (0);
-// otherwise the result code's absolute value.
-int exitCodeOf(Result r) {
+// 0 for the results of success (5, 15) and for the play log ended by the operator (0);
+// 11 for any other operation that ended without a message, which did not happen; otherwise
+// the result code's absolute value.
+int exitCodeOf(Result r, Operation op) {
     switch (r) {
     case Result::TransOk:
     case Result::ReceiveOk:
-    case Result::None:
         return 0;
+    case Result::None:
+        return op == Operation::ShowPlayLog ? 0 : kNotDoneExit;
     default:
         return std::abs(int(r));
     }
-}
-
-bool isSuccess(Result r) {
-    return exitCodeOf(r) == 0;
 }
 
 // Shows what the engine reports: status texts on stdout (one line each, or one redrawn line
@@ -64,6 +68,8 @@ public:
     std::function<void()> onFinished;
     std::optional<signlink::DateTimeEntry> dateTime;
     bool followLog = false;
+    bool answerYes = false; // --yes: questions are answered with OK
+    bool printedLogLines() const { return m_printedLog; }
 
     void showStatus(const QString& text) override {
         if (text.isEmpty())
@@ -90,8 +96,14 @@ public:
     bool askQuestion(const QString& text, const QString& caption) override {
         endLine();
         m_err << caption << " " << text << "\n";
+        if (answerYes) {
+            m_err << "(answered OK: --yes)\n";
+            return true;
+        }
         if (!m_inTty) {
-            m_err << "(not asked: standard input is not a terminal; taken as Cancel)\n";
+            m_err << "signctl: not done: this question needs an answer and standard input is "
+                     "not a terminal (--yes answers it with OK)\n";
+            m_err.flush();
             return false;
         }
         m_err << "OK? [y/N] ";
@@ -150,8 +162,10 @@ private:
             from = at >= 0 ? at + 1 : 0;
         }
         endLine();
-        for (qsizetype i = from; i < m_logBatch.size(); ++i)
+        for (qsizetype i = from; i < m_logBatch.size(); ++i) {
             m_out << m_logBatch[i] << "\n";
+            m_printedLog = true;
+        }
         m_out.flush();
         m_shown = m_logBatch;
         if (!followLog)
@@ -195,6 +209,7 @@ private:
     int m_gauge = 0;
     QStringList m_logBatch;
     QStringList m_shown;
+    bool m_printedLog = false;
     Result m_result = Result::None;
 };
 
@@ -224,13 +239,21 @@ public:
                 t->setAddress(opt.tcpHost, opt.tcpPort);
             else
                 t->setAddress(s.ipAddress, quint16(s.tcpPort));
-            m_linkText = QStringLiteral("TCP %1:%2").arg(t->host()).arg(t->port());
+            m_linkText = QStringLiteral("TCP %1:%2, sign ID %3")
+                             .arg(t->host())
+                             .arg(t->port())
+                             .arg(es.signId);
             m_transport = std::move(t);
         } else {
             auto t = std::make_unique<signlink::SerialTransport>();
             t->setPortName(opt.serial.isEmpty() ? s.comPort : opt.serial);
             t->setBaudRate(opt.baud > 0 ? opt.baud : s.baudRate);
-            m_linkText = QStringLiteral("serial %1 at %2").arg(t->deviceName()).arg(t->baudRate());
+            m_linkText = t->portName() == t->deviceName()
+                             ? QStringLiteral("%1 at %2").arg(t->deviceName()).arg(t->baudRate())
+                             : QStringLiteral("%1 = %2 at %3")
+                                   .arg(t->portName(), t->deviceName())
+                                   .arg(t->baudRate());
+            m_linkText += QStringLiteral(", sign ID %1").arg(es.signId);
             m_transport = std::move(t);
         }
         m_engine.attach(m_transport.get());
@@ -282,7 +305,10 @@ public:
         if (!done)
             loop.exec();
         m_host.onFinished = nullptr;
-        return m_engine.lastResult();
+        const Result r = m_engine.lastResult();
+        if (r == Result::TimeOut || r == Result::ConnectFail)
+            QTextStream(stderr) << "signctl: no answer over " << m_linkText << "\n";
+        return r;
     }
 
 private:
@@ -307,6 +333,62 @@ QString signNameOf(const QString& path) {
     return platform::shortName(fi.absolutePath(), fi.fileName()).toUpper();
 }
 
+// "signctl short PATH...": the short path each file has on the sign's side of the suite.
+int printShortPaths(const QStringList& paths) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int code = 0;
+    for (const QString& p : paths) {
+        const QString real = platform::resolvePath(QFileInfo(p).absoluteFilePath());
+        if (!QFileInfo::exists(real)) {
+            err << "signctl: no such file: " << p << "\n";
+            code = std::abs(int(Result::FileNotFound));
+            continue;
+        }
+        out << platform::shortPath(real).toUpper() << "\n";
+    }
+    return code;
+}
+
+// Fetches a file just sent back from the sign and compares it byte for byte: 0 when equal,
+// else the fetch's exit code or kVerifyExit with the first differing offset on stderr.
+int verifySent(Runner& runner, const QString& path, const QString& signName) {
+    platform::ensureWorkFolder();
+    QTemporaryDir tmp(platform::workFolder() + QStringLiteral("/verify-XXXXXX"));
+    if (!tmp.isValid()) {
+        QTextStream(stderr) << "signctl: cannot create a temporary folder to verify\n";
+        return 1;
+    }
+    OperationArgs a;
+    a.text = signName;
+    a.targetFolder = tmp.path();
+    const Result got = runner.run(Operation::GetFile, a);
+    if (got != Result::ReceiveOk) {
+        QTextStream(stderr) << "signctl: verify of " << signName << ": the file could not be "
+                            << "fetched back\n";
+        return exitCodeOf(got, Operation::GetFile);
+    }
+    QFile sent(path);
+    QFile back(platform::resolvePath(signName, tmp.path()));
+    if (!sent.open(QIODevice::ReadOnly) || !back.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "signctl: verify of " << signName << ": cannot read the files\n";
+        return kVerifyExit;
+    }
+    const QByteArray x = sent.readAll();
+    const QByteArray y = back.readAll();
+    if (x == y) {
+        QTextStream(stdout) << "Verified " << signName << " (" << x.size() << " bytes)\n";
+        return 0;
+    }
+    qsizetype at = 0;
+    while (at < x.size() && at < y.size() && x[at] == y[at])
+        ++at;
+    QTextStream(stderr) << "signctl: verify of " << signName << " failed: the sign's copy ("
+                        << y.size() << " bytes) differs from " << path << " (" << x.size()
+                        << " bytes) from offset " << at << "\n";
+    return kVerifyExit;
+}
+
 // "11-4-2002" / "9:5:0": three numbers; false when the text is not of that form.
 bool threeNumbers(const QString& text, QChar sep, int* a, int* b, int* c) {
     const QStringList p = text.split(sep);
@@ -324,9 +406,13 @@ bool threeNumbers(const QString& text, QChar sep, int* a, int* b, int* c) {
 QString linkUsage() {
     return QStringLiteral(
         "Sign operations: signctl [--tcp HOST[:PORT] | --serial COMn|DEVICE] [--baud N]\n"
-        "                         [--id N] COMMAND ...\n"
+        "                         [--id N] [--yes] COMMAND ...\n"
         "  dir                    list the sign's files (the listing DIR.TMP)\n"
-        "  send FILE...           send files to the sign under their 8.3 names\n"
+        "  send [--verify] FILE...  send files to the sign under their 8.3 names\n"
+        "                         (--verify: fetch each back and compare byte for byte)\n"
+        "  run FILE.SEQ|FILE.SCH  send a sequence or schedule with every file it names, as\n"
+        "                         RUN.SEQ or RUN.SCH; the sign then plays it\n"
+        "  short PATH...          print each file's short (8.3) path, as the sign knows it\n"
         "  get NAME... [--to DIR] fetch files from the sign (into DIR, default: here)\n"
         "  delete NAME...         delete files on the sign\n"
         "  play FILE              send a file, then make the sign play it at once\n"
@@ -343,11 +429,16 @@ QString linkUsage() {
         "  Without --tcp or --serial the link, speed and sign ID come from TRANS.INI as the\n"
         "  Sign Communication program uses them; PORT defaults to 3001.\n"
         "  Status texts go to stdout (a progress bar on a terminal), messages to stderr.\n"
-        "  Exit status: 0 for \" Trans OK \", \" Receive OK \" and an operation ended without\n"
-        "  a message; else the result code's absolute value (1 time out, 2 CRC error,\n"
+        "  A question of the sign link (sending a file that is no media file in Debug mode)\n"
+        "  is asked on the terminal; --yes (before the command) answers it with OK, and\n"
+        "  without a terminal or --yes it is refused.\n"
+        "  Exit status: 0 for \" Trans OK \", \" Receive OK \" and a play log ended by the\n"
+        "  operator; else the result code's absolute value (1 time out, 2 CRC error,\n"
         "  3 packet type error, 4 user break, 5 file not found, 6 the sign has the file,\n"
         "  7 disk full, 8 file open error, 9 resend over 3 times, 10 connect fail);\n"
-        "  64 for a wrong command line or sign ID 0.\n");
+        "  11 when the operation did not happen (refused, cancelled, question unanswered);\n"
+        "  12 when --verify found the sign's copy different; 64 for a wrong command line or\n"
+        "  sign ID 0. Several files: the first failure's status.\n");
 }
 
 int runLinkCommand(const QStringList& argsIn) {
@@ -365,6 +456,7 @@ int runLinkCommand(const QStringList& argsIn) {
     signlink::DateTimeEntry when;
     std::optional<std::uint32_t> newBaud;
     bool follow = false;
+    bool verify = false;
     QStringList names;
     if (cmd == QLatin1String("get")) {
         for (qsizetype i = 0; i < args.size(); ++i) {
@@ -381,10 +473,23 @@ int runLinkCommand(const QStringList& argsIn) {
         if (!QFileInfo(toDir).isDir())
             return usageError(QStringLiteral("no such folder: %1").arg(toDir));
         toDir = QFileInfo(toDir).absoluteFilePath();
-    } else if (cmd == QLatin1String("send") || cmd == QLatin1String("delete")) {
+    } else if (cmd == QLatin1String("send")) {
+        verify = args.removeAll(QStringLiteral("--verify")) > 0;
         names = args;
         if (names.isEmpty())
-            return usageError(QStringLiteral("%1 needs a file name").arg(cmd));
+            return usageError(QStringLiteral("send needs a file name"));
+    } else if (cmd == QLatin1String("delete")) {
+        names = args;
+        if (names.isEmpty())
+            return usageError(QStringLiteral("delete needs a file name"));
+    } else if (cmd == QLatin1String("short")) {
+        if (args.isEmpty())
+            return usageError(QStringLiteral("short needs a path"));
+        return printShortPaths(args);
+    } else if (cmd == QLatin1String("run")) {
+        if (args.size() != 1 || playlist::signPlayListNameFor(args[0]).isEmpty())
+            return usageError(QStringLiteral("run needs one sequence (.SEQ) or schedule (.SCH)"));
+        names = args;
     } else if (cmd == QLatin1String("play")) {
         if (args.size() != 1)
             return usageError(QStringLiteral("play needs one file"));
@@ -446,45 +551,88 @@ int runLinkCommand(const QStringList& argsIn) {
     }
     runner.host().dateTime = when;
     runner.host().followLog = follow;
+    runner.host().answerYes = opt.yes;
     if (newBaud)
         runner.settings().baudRate = *newBaud;
 
     // A multi-file action goes on after a failed file; the first failure is the exit status.
-    Result first = Result::None;
-    const auto note = [&first](Result r) {
-        if (isSuccess(first) && !isSuccess(r))
-            first = r;
+    int exitCode = 0;
+    const auto noteExit = [&exitCode](int code) {
+        if (exitCode == 0)
+            exitCode = code;
+    };
+    const auto note = [&noteExit](Result r, Operation op) {
+        noteExit(exitCodeOf(r, op));
         return r;
+    };
+    const auto sendOne = [&](const QString& file, const QString& signName) {
+        OperationArgs a;
+        a.text = file;
+        a.remoteName = signName;
+        return note(runner.run(Operation::SendFile, a), Operation::SendFile);
     };
     if (cmd == QLatin1String("send")) {
         for (const QString& f : names) {
-            OperationArgs a;
-            a.text = QFileInfo(f).absoluteFilePath();
-            a.remoteName = QFileInfo(f).exists() ? signNameOf(a.text) : QString();
-            note(runner.run(Operation::SendFile, a));
+            const QString path = QFileInfo(f).absoluteFilePath();
+            const bool exists = QFileInfo(f).isFile();
+            if (!exists)
+                QTextStream(stderr) << "signctl: no such file: " << path << "\n";
+            const QString signName = exists ? signNameOf(path) : QString();
+            if (sendOne(path, signName) == Result::TransOk && verify)
+                noteExit(verifySent(runner, path, signName));
+        }
+    } else if (cmd == QLatin1String("run")) {
+        playlist::PlayListRunHooks hooks;
+        hooks.send = [&](const QString& signPath, const QString& local) {
+            if (local.isEmpty())
+                QTextStream(stderr) << "signctl: no such file: " << signPath << "\n";
+            sendOne(local.isEmpty() ? signPath : local, signlink::fileNameOfPath(signPath));
+        };
+        hooks.warn = [&](const QString& text) {
+            QTextStream(stderr) << "Warning.... " << text << "\n";
+            noteExit(1);
+        };
+        QString workError;
+        platform::ensureWorkFolder(&workError);
+        switch (playlist::runPlayList(QFileInfo(names[0]).absoluteFilePath(),
+                                      platform::workFolder(), hooks)) {
+        case playlist::PlayListRunStatus::Done:
+        case playlist::PlayListRunStatus::NotPlayList:
+            break;
+        case playlist::PlayListRunStatus::RunFileError:
+            QTextStream(stderr) << "Warning....  RUN.SEQ or RUN.SCH File open error !!! "
+                                << workError << "\n";
+            return std::abs(int(Result::FileOpenError));
+        case playlist::PlayListRunStatus::PlayListMissing:
+            QTextStream(stderr) << "Warning....  Sequence or Schedule File open error !!! \n";
+            return std::abs(int(Result::FileNotFound));
         }
     } else if (cmd == QLatin1String("play")) {
+        const QString path = QFileInfo(names[0]).absoluteFilePath();
+        const bool exists = QFileInfo(path).isFile();
+        if (!exists)
+            QTextStream(stderr) << "signctl: no such file: " << path << "\n";
         OperationArgs a;
-        a.text = QFileInfo(names[0]).absoluteFilePath();
-        a.remoteName = QFileInfo(a.text).exists() ? signNameOf(a.text) : QString();
+        a.text = path;
+        a.remoteName = exists ? signNameOf(path) : QString();
         // Like the main window's InsertPlay: the play follows whatever the send gave; a file
         // the sign already holds is still played.
         const Result sent = runner.run(Operation::SendFile, a);
         if (sent != Result::SameFile)
-            note(sent);
-        note(runner.run(Operation::InsertPlay, a));
+            note(sent, Operation::SendFile);
+        note(runner.run(Operation::InsertPlay, a), Operation::InsertPlay);
     } else if (cmd == QLatin1String("get")) {
         for (const QString& n : names) {
             OperationArgs a;
             a.text = n.toUpper();
             a.targetFolder = toDir;
-            note(runner.run(Operation::GetFile, a));
+            note(runner.run(Operation::GetFile, a), Operation::GetFile);
         }
     } else if (cmd == QLatin1String("delete")) {
         for (const QString& n : names) {
             OperationArgs a;
             a.text = n.toUpper();
-            note(runner.run(Operation::Delete, a));
+            note(runner.run(Operation::Delete, a), Operation::Delete);
         }
     } else if (cmd == QLatin1String("dir")) {
         QTemporaryDir tmp;
@@ -494,7 +642,7 @@ int runLinkCommand(const QStringList& argsIn) {
         }
         OperationArgs a;
         a.targetFolder = tmp.path();
-        if (note(runner.run(Operation::Listing, a)) == Result::ReceiveOk) {
+        if (note(runner.run(Operation::Listing, a), Operation::Listing) == Result::ReceiveOk) {
             QFile f(platform::resolvePath(QStringLiteral("DIR.TMP"), tmp.path()));
             if (f.open(QIODevice::ReadOnly)) {
                 QTextStream out(stdout);
@@ -512,9 +660,12 @@ int runLinkCommand(const QStringList& argsIn) {
             {QStringLiteral("baud"), Operation::SetBaudRate},
             {QStringLiteral("log"), Operation::ShowPlayLog},
         };
-        note(runner.run(simple.value(cmd), one));
+        const Operation op = simple.value(cmd);
+        note(runner.run(op, one), op);
+        if (op == Operation::ShowPlayLog && exitCode == 0 && !runner.host().printedLogLines())
+            QTextStream(stderr) << "signctl: no new lines in the play log since the last read\n";
     }
-    return exitCodeOf(first);
+    return exitCode;
 }
 
 } // namespace signctl

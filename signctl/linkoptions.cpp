@@ -5,6 +5,10 @@ namespace signctl {
 QString takeLinkOptions(QStringList& args, LinkOptions& opt) {
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString o = args.takeFirst();
+        if (o == QLatin1String("--yes")) {
+            opt.yes = true;
+            continue;
+        }
         if (args.isEmpty())
             return QStringLiteral("%1 needs a value").arg(o);
         const QString v = args.takeFirst();

@@ -30,7 +30,7 @@ int seedSettings(const QString& mediaFolder) {
         err << "trans: settings kept: " << ini.file().path() << "\n";
         return 0;
     }
-    QString start = platform::withTrailingSlash(platform::programFolder());
+    QString start = platform::defaultLocalFolder(platform::programFolder());
     if (!mediaFolder.isEmpty() && QFileInfo(mediaFolder).isDir())
         start = platform::withTrailingSlash(QFileInfo(mediaFolder).absoluteFilePath());
     if (!trans::seedFirstRunSettings(ini, start, &error)) {
@@ -54,8 +54,11 @@ int main(int argc, char** argv) {
     // One Trans at a time: a second start brings the first to the front and ends.
     platform::InstanceChannel channel;
     if (toolswitch::singleInstanceStart(toolswitch::Program::Trans, channel) ==
-        toolswitch::StartDecision::HandOver)
+        toolswitch::StartDecision::HandOver) {
+        QTextStream(stderr) << "trans: Sign Communication is already running; its window was "
+                               "brought to the front.\n";
         return 0;
+    }
 
     platform::QtClock clock;
     TransEnv env;

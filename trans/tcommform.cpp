@@ -29,7 +29,7 @@ TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm&
                      TLogForm& logForm, QWidget* parent)
     : ui::TransferWindow(*env.prompter, dateForm, env.waitUntil, parent), m_env(env),
       m_set(current), m_logForm(logForm), m_engine(*env.clock, *this),
-      m_receiveFolder(env.programFolder) {
+      m_receiveFolder(env.workFolder) {
     // Modal to the main window only, so the play log window keeps its "Close" button.
     setWindowModality(Qt::WindowModal);
     connect(&m_logForm, &TLogForm::closedByOperator, this, [this] {
@@ -156,7 +156,7 @@ int TCommForm::run(CommOp op, const QString& text, const QString& remoteName,
 }
 
 void TCommForm::openPlayLog() {
-    m_logForm.open();
+    m_logForm.open(parentWidget());
 }
 
 void TCommForm::clearPlayLog() {

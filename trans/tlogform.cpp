@@ -71,7 +71,11 @@ void TLogForm::setPollState(const QString& text) {
     m_poll->setText(text);
 }
 
-void TLogForm::open() {
+void TLogForm::open(const QWidget* anchor) {
+    if (!isVisible() && anchor) {
+        const QRect a = anchor->frameGeometry();
+        move(a.center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     raise();
     activateWindow();

@@ -22,7 +22,8 @@ public:
     // The polling state in the third panel ("Get Play Log", "Unchanged Play Log").
     void setPollState(const QString& text);
     // Shows the window and starts the one-second clock.
-    void open();
+    // Shows the window; a first showing is centred on anchor (the main window).
+    void open(const QWidget* anchor = nullptr);
 
     QPlainTextEdit* MemoLog;
     QLabel* m_date;

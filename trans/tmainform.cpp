@@ -10,7 +10,7 @@
 #include "common/ui/tdateform.h"
 #include "common/ui/toolsmenu.h"
 #include "trans/core/actionrules.h"
-#include "trans/core/playlistrun.h"
+#include "common/playlist/playlistrun.h"
 #include "trans/core/statusline.h"
 #include "trans/taboutbox.h"
 #include "trans/tcommform.h"
@@ -48,8 +48,8 @@ const QString kLocalFilter =
                    "(*.bmp)|*.BMP|FLI Files (*.fli)|*.FLI|GIF Files (*.gif)|*.GIF|TXT Files "
                    "(*.txt;*.tx2)|*.TXT;*.TX2");
 
-QString dirTmpPath(const QString& programFolder) {
-    return platform::resolvePath(QDir(programFolder).filePath(QStringLiteral("DIR.TMP")));
+QString dirTmpPath(const QString& workFolder) {
+    return platform::resolvePath(QDir(workFolder).filePath(QStringLiteral("DIR.TMP")));
 }
 
 } // namespace
@@ -62,6 +62,9 @@ TMainForm::TMainForm(TransEnv env, QWidget* parent)
                    QStringLiteral("2002/11/04"));
     if (m_env.programFolder.isEmpty())
         m_env.programFolder = platform::withTrailingSlash(platform::programFolder());
+    if (m_env.workFolder.isEmpty())
+        m_env.workFolder = platform::withTrailingSlash(platform::workFolder());
+    QDir().mkpath(m_env.workFolder);
     buildWindow();
 
     // The windows of the program, in the order it creates them.
@@ -254,16 +257,14 @@ void TMainForm::placeWindow() {
 // ---- settings ----------------------------------------------------------------------------
 
 void TMainForm::loadSettings() {
-    m_set = m_ini.load(m_env.programFolder);
+    m_set = m_ini.load(platform::defaultLocalFolder(m_env.programFolder));
     cbLocation->clear();
     cbLocation->addItems(m_ini.locationNamesAtStart());
     cbLocation->setCurrentIndex(
         m_set.location >= 0 && m_set.location < cbLocation->count() ? m_set.location : -1);
-    // A stored local folder that is gone falls back to the program folder.
-    QString local = platform::resolvePath(m_set.localPath);
-    if (local.isEmpty() || !QFileInfo(local).isDir())
-        local = m_env.programFolder;
-    setLocalFolder(local);
+    // A stored local folder that is gone falls back to the program folder, or home when
+    // the program folder is read-only.
+    setLocalFolder(platform::usableLocalFolder(m_set.localPath, m_env.programFolder));
 }
 
 void TMainForm::saveSettings() {
@@ -347,7 +348,7 @@ void TMainForm::FileListBoxClick(const QStringList& names) {
 void TMainForm::showSignListing() {
     sbDel->setEnabled(false);
     sbGet->setEnabled(false);
-    ui::showListingIn(DirList, lbFreeSpace, dirTmpPath(m_env.programFolder), m_set.dirMode == 1);
+    ui::showListingIn(DirList, lbFreeSpace, dirTmpPath(m_env.workFolder), m_set.dirMode == 1);
 }
 
 void TMainForm::selectRemoteLines(const QList<int>& rows) {
@@ -395,7 +396,7 @@ void TMainForm::btInsertClick() {
     const QString path = localPane->fileUnderCursor();
     if (path.isEmpty())
         return;
-    const QString signPath = trans::shortUpperPath(path);
+    const QString signPath = playlist::shortUpperPath(path);
     sendFile(signPath, path);
     m_comm->run(CommOp::InsertPlay, path, signlink::fileNameOfPath(signPath));
     btDirClick();
@@ -407,7 +408,7 @@ void TMainForm::btRunClick() {
     const QString chosen = localPane->fileUnderCursor();
     if (chosen.isEmpty())
         return;
-    trans::PlayListRunHooks hooks;
+    playlist::PlayListRunHooks hooks;
     hooks.send = [this](const QString& signPath, const QString& local) {
         // A file that is gone travels under its long name and is reported as not found.
         sendFile(signPath, local.isEmpty() ? signPath : local);
@@ -415,18 +416,18 @@ void TMainForm::btRunClick() {
     hooks.warn = [this](const QString& text) {
         m_env.prompter->warning(this, kWarning, text);
     };
-    switch (trans::runPlayList(chosen, localFolder(), hooks)) {
-    case trans::PlayListRunStatus::NotPlayList:
+    switch (playlist::runPlayList(chosen, m_env.workFolder, hooks)) {
+    case playlist::PlayListRunStatus::NotPlayList:
         return;
-    case trans::PlayListRunStatus::RunFileError:
+    case playlist::PlayListRunStatus::RunFileError:
         m_env.prompter->warning(this, kWarning,
                                 QStringLiteral(" RUN.SEQ or RUN.SCH File open error !!! "));
         return;
-    case trans::PlayListRunStatus::PlayListMissing:
+    case playlist::PlayListRunStatus::PlayListMissing:
         m_env.prompter->warning(this, kWarning,
                                 QStringLiteral(" Sequence or Schedule File open error !!! "));
         return;
-    case trans::PlayListRunStatus::Done:
+    case playlist::PlayListRunStatus::Done:
         break;
     }
     localPane->refreshFiles();
@@ -449,7 +450,7 @@ void TMainForm::sbGetClick() {
         m_comm->run(CommOp::GetFile, signlink::signFileNameOfEntry(DirList->item(i)->text()));
         refreshLocalLists();
     }
-    m_comm->setReceiveFolder(m_env.programFolder);
+    m_comm->setReceiveFolder(m_env.workFolder);
 }
 
 void TMainForm::sbDelClick() {
@@ -564,7 +565,7 @@ void TMainForm::btDialClick() {
     btDial->setEnabled(false);
     btHangUp->setEnabled(true);
     QString error;
-    if (!signlink::writeModemMarker(m_env.programFolder, &error))
+    if (!signlink::writeModemMarker(m_env.workFolder, &error))
         m_env.prompter->warning(this, kWarning, error);
 }
 
@@ -572,7 +573,7 @@ void TMainForm::btHangUpClick() {
     m_modem->hangUp();
     btDial->setEnabled(true);
     btHangUp->setEnabled(false);
-    signlink::removeModemMarker(m_env.programFolder);
+    signlink::removeModemMarker(m_env.workFolder);
 }
 
 // ---- shut-down ---------------------------------------------------------------------------
@@ -581,9 +582,9 @@ void TMainForm::FormClose() {
     m_closed = true;
     m_comm->closePort();
     if (m_dialled)
-        signlink::removeModemMarker(m_env.programFolder);
+        signlink::removeModemMarker(m_env.workFolder);
     saveSettings();
-    QFile::remove(dirTmpPath(m_env.programFolder));
+    QFile::remove(dirTmpPath(m_env.workFolder));
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

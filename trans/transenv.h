@@ -21,7 +21,8 @@ class Transport;
 struct TransEnv {
     platform::Clock* clock = nullptr;
     ui::Prompter* prompter = nullptr;
-    QString programFolder; // ends in "/"
+    QString programFolder; // ends in "/"; read only (an installed program folder is)
+    QString workFolder;    // ends in "/"; DIR.TMP, MODEM.SET and RUN.SEQ/RUN.SCH are written here
     QString iniPath;       // TRANS.INI
     // Link factories; empty means the real serial port ("COM1".."COM5") or TCP connection.
     std::function<std::unique_ptr<signlink::Transport>(const QString& portName, int baud)>

@@ -40,7 +40,17 @@ bool SerialTransport::open() {
     // PC's input buffer fills, which a few answer bytes never do.)
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        setErrorString(QStringLiteral("%1: %2").arg(m_portName, m_port.errorString()));
+        QString text = QStringLiteral("%1: %2").arg(m_portName, m_port.errorString());
+        // A first start on a Linux desktop: say which device was tried and how to get at it.
+        if (m_portName != deviceName())
+            text += QStringLiteral("\n%1 is the device %2. Map the port to your device in "
+                                   "section [Ports] of TRANS.INI, and make sure you may use it "
+                                   "(usually membership of the dialout group).")
+                        .arg(m_portName, deviceName());
+        else
+            text += QStringLiteral("\nMake sure you may use the device (usually membership of "
+                                   "the dialout group).");
+        setErrorString(text);
         return false;
     }
     m_port.setDataTerminalReady(true);

@@ -321,7 +321,10 @@ void TransferEngine::stopLogTimer() {
 }
 
 QString TransferEngine::targetFolder() const {
-    return m_args.targetFolder.isEmpty() ? platform::programFolder() : m_args.targetFolder;
+    if (!m_args.targetFolder.isEmpty())
+        return m_args.targetFolder;
+    platform::ensureWorkFolder();
+    return platform::workFolder();
 }
 
 bool TransferEngine::receiving() const {
@@ -422,6 +425,7 @@ void TransferEngine::runOperation(Operation op) {
         std::optional<std::uint8_t> level = m_args.dimLevel;
         if (!level) {
             const std::uint64_t epoch = m_epoch;
+            stopCommTimer(); // no time-out while the operator chooses
             level = m_host.askDimming();
             if (epoch != m_epoch || m_phase != Phase::Exchanging)
                 return;
@@ -429,6 +433,8 @@ void TransferEngine::runOperation(Operation op) {
                 finish(Result::None);
                 return;
             }
+            m_idleTicks = 0;
+            startCommTimer();
         }
         const char byte = char(*level);
         statusThen(QStringLiteral("Set Dimming"), 250, [this, id, byte] {
@@ -466,6 +472,9 @@ void TransferEngine::startSendFile() {
     const QString path = m_args.text;
     if (m_run.variant == Variant::Communication && !isMediaFile(path)) {
         const std::uint64_t epoch = m_epoch;
+        // The time-out counts the sign's silence, not the operator's: it waits for the answer.
+        const bool timed = m_commTimerOn;
+        stopCommTimer();
         bool go = false;
         if (!m_run.debugDirMode) {
             m_host.showMessage(
@@ -487,6 +496,10 @@ void TransferEngine::startSendFile() {
         if (!go) {
             finish(Result::None);
             return;
+        }
+        if (timed) {
+            m_idleTicks = 0;
+            startCommTimer();
         }
     }
     QString local = path;

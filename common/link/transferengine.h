@@ -144,7 +144,7 @@ struct OperationArgs {
     // Callers name only the fields they need ({.text = path}); the rest start empty.
     QString text{};         // local path (8, 16) or name.ext on the sign (2, 13)
     QString remoteName{};   // name on the sign for 8 and 16 when not the path's last part
-    QString targetFolder{}; // folder for received files (13, 14); the program folder if empty
+    QString targetFolder{}; // folder for received files (13, 14); the work folder if empty
     std::optional<std::uint8_t> dimLevel{}; // 19; asked from the host when empty
 };
 

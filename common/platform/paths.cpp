@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -62,37 +65,112 @@ QString numbered(const QString& base, const QString& ext, int n) {
     return s;
 }
 
-// Short names of every entry of folder (plus extra, which may not exist yet), keyed by
-// the long name.
-QHash<QString, QString> shortNames(const QString& folder, const QString& extra) {
-    QStringList names = folderEntries(folder);
-    if (!extra.isEmpty() && !names.contains(extra)) {
-        names << extra;
-        std::sort(names.begin(), names.end());
-    }
-    QHash<QString, QString> out;
-    QSet<QString> taken; // upper-case short names in use
-    std::map<std::pair<QString, QString>, QStringList> longByStem;
-    for (const QString& n : names) {
-        if (isValid83(n)) {
-            out.insert(n, n.toUpper());
-            taken.insert(n.toUpper());
-        } else {
-            longByStem[stemOf(n)] << n;
-        }
-    }
-    for (const auto& [stem, longs] : longByStem) {
-        int n = 1;
-        for (const QString& l : longs) {
-            QString s;
-            do {
-                s = numbered(stem.first, stem.second, n++);
-            } while (taken.contains(s));
-            taken.insert(s);
-            out.insert(l, s);
-        }
+// The per-user alias store: one record per long file name that has been given a short name,
+// "ALIAS<TAB>absolute long path" a line. An alias is given once and kept, as a file system
+// with stored short names keeps it, so a neighbour of the same stem never moves it.
+struct AliasRecord {
+    QString alias; // upper case
+    QString path;  // absolute, as the file system spells it
+};
+
+QString aliasStorePath() {
+    return settingsFolder() + QStringLiteral("/short-names.txt");
+}
+
+QList<AliasRecord> loadAliases() {
+    QList<AliasRecord> out;
+    QFile f(aliasStorePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        if (raw.isEmpty() || raw.startsWith('#'))
+            continue;
+        const qsizetype tab = raw.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        AliasRecord r{QString::fromUtf8(raw.left(tab)).toUpper(),
+                      QString::fromUtf8(raw.mid(tab + 1))};
+        if (isValid83(r.alias) && r.path.startsWith(u'/'))
+            out << r;
     }
     return out;
+}
+
+bool saveAliases(const QList<AliasRecord>& records) {
+    if (!ensureSettingsFolder())
+        return false;
+    QByteArray bytes = "# Short (8.3) names given to long file names: ALIAS<TAB>full path\n";
+    for (const AliasRecord& r : records)
+        bytes += r.alias.toUtf8() + '\t' + r.path.toUtf8() + '\n';
+    QSaveFile f(aliasStorePath());
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+QString parentOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString childOf(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The first free "STEM~N.EXT" for name in folder: numbers taken by the folder's own 8.3
+// names and by the aliases its other files hold are skipped.
+QString freeAlias(const QString& folder, const QString& name, const QList<AliasRecord>& records,
+                  const QString& self) {
+    QSet<QString> taken;
+    for (const QString& e : folderEntries(folder))
+        if (isValid83(e))
+            taken.insert(e.toUpper());
+    for (const AliasRecord& r : records)
+        if (r.path != self && parentOf(r.path) == folder)
+            taken.insert(r.alias);
+    const auto [base, ext] = stemOf(name);
+    for (int n = 1;; ++n) {
+        const QString s = numbered(base, ext, n);
+        if (!taken.contains(s))
+            return s;
+    }
+}
+
+// The alias of the long name in folder (a resolved absolute folder): the stored one, else a
+// new one, stored when the file exists (records of the folder's files that are gone are
+// dropped on the way). A name that does not exist yet gets the alias it would be given now.
+QString aliasOf(const QString& folder, const QString& name) {
+    const QString path = childOf(folder, name);
+    QLockFile lock(aliasStorePath() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    const bool locked = ensureSettingsFolder() && lock.tryLock(2000);
+    QList<AliasRecord> records = loadAliases();
+    for (const AliasRecord& r : records)
+        if (r.path == path)
+            return r.alias;
+    const qsizetype before = records.size();
+    records.removeIf([&](const AliasRecord& r) {
+        return parentOf(r.path) == folder && !QFileInfo::exists(r.path);
+    });
+    const QString alias = freeAlias(folder, name, records, path);
+    const bool storable = !path.contains(u'\n') && !path.contains(u'\t');
+    if (QFileInfo::exists(path) && storable) {
+        records << AliasRecord{alias, path};
+        saveAliases(records);
+    } else if (records.size() != before) {
+        saveAliases(records);
+    }
+    if (locked)
+        lock.unlock();
+    return alias;
+}
+
+// The entry of folder that holds alias in the store, if its file still exists.
+QString entryWithAlias(const QString& folder, const QString& alias) {
+    for (const AliasRecord& r : loadAliases())
+        if (parentOf(r.path) == folder && r.alias.compare(alias, Qt::CaseInsensitive) == 0 &&
+            QFileInfo::exists(r.path))
+            return r.path.mid(r.path.lastIndexOf(u'/') + 1);
+    return QString();
 }
 
 QStringList splitPath(const QString& path) {
@@ -111,12 +189,8 @@ QString matchEntry(const QString& folder, const QString& name) {
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return e;
-    if (name.size() <= 12 && name.contains(u'~')) {
-        const QHash<QString, QString> map = shortNames(folder, QString());
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            if (it.value().compare(name, Qt::CaseInsensitive) == 0)
-                return it.key();
-    }
+    if (name.size() <= 12 && name.contains(u'~'))
+        return entryWithAlias(QDir::cleanPath(folder), name);
     return QString();
 }
 
@@ -179,6 +253,20 @@ QString programFolder() {
         .absolutePath();
 }
 
+QString defaultLocalFolder(const QString& programFolder) {
+    const QFileInfo fi(programFolder);
+    if (!programFolder.isEmpty() && fi.isDir() && fi.isWritable())
+        return withTrailingSlash(cleanAbsolute(programFolder));
+    return withTrailingSlash(QDir::homePath());
+}
+
+QString usableLocalFolder(const QString& stored, const QString& programFolder) {
+    const QString real = stored.trimmed().isEmpty() ? QString() : resolvePath(stored);
+    if (!real.isEmpty() && QFileInfo(real).isDir())
+        return withTrailingSlash(real);
+    return defaultLocalFolder(programFolder);
+}
+
 QString withTrailingSlash(const QString& folder) {
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
@@ -229,7 +317,11 @@ bool isValid83(const QString& name) {
 QString shortName(const QString& folder, const QString& fileName) {
     if (isValid83(fileName))
         return fileName.toUpper();
-    return shortNames(folder, fileName).value(fileName);
+    if (fileName.isEmpty())
+        return QString();
+    const QString realFolder = resolvePath(cleanAbsolute(folder));
+    const QString entry = matchEntry(realFolder, fileName);
+    return aliasOf(realFolder, entry.isEmpty() ? fileName : entry);
 }
 
 QString shortPath(const QString& path) {
@@ -237,8 +329,8 @@ QString shortPath(const QString& path) {
     QString folder = QStringLiteral("/");
     QString out;
     for (const QString& part : splitPath(resolved)) {
-        out += QLatin1Char('/') + shortName(folder, part);
-        folder = folder.endsWith(u'/') ? folder + part : folder + QLatin1Char('/') + part;
+        out += QLatin1Char('/') + (isValid83(part) ? part.toUpper() : aliasOf(folder, part));
+        folder = childOf(folder, part);
     }
     return out.isEmpty() ? QStringLiteral("/") : out;
 }
@@ -246,14 +338,11 @@ QString shortPath(const QString& path) {
 QString longName(const QString& folder, const QString& shortOrLongName) {
     if (shortOrLongName.isEmpty())
         return QString();
-    const QString found = matchEntry(folder, shortOrLongName);
+    const QString realFolder = resolvePath(cleanAbsolute(folder));
+    const QString found = matchEntry(realFolder, shortOrLongName);
     if (!found.isEmpty() && found != u"." && found != u"..")
         return found;
-    const QHash<QString, QString> map = shortNames(folder, QString());
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        if (it.value().compare(shortOrLongName, Qt::CaseInsensitive) == 0)
-            return it.key();
-    return QString();
+    return entryWithAlias(realFolder, shortOrLongName);
 }
 
 QString comPortDevice(const QString& portName, const QString& configured) {

@@ -37,6 +37,15 @@ QString workFilePath(const QString& fileName);
 // Absolute, without a trailing "/".
 QString programFolder();
 
+// The first Local Path of a program that offers its program folder: programFolder when it
+// can be written, else the user's home folder (an installed program folder is read-only,
+// and Get and Run write into the Local Path). Ends in "/".
+QString defaultLocalFolder(const QString& programFolder);
+
+// A stored Local Path as the local pane takes it: the stored folder (matched without regard
+// to case) when it still exists, else defaultLocalFolder(programFolder). Ends in "/".
+QString usableLocalFolder(const QString& stored, const QString& programFolder);
+
 // Windows spelling of a folder: native separators would be "\"; the suite's texts (Local
 // Path, status lines) keep "/" but end folders in one, as the programs expect.
 QString withTrailingSlash(const QString& folder);
@@ -53,16 +62,19 @@ QString resolvePath(const QString& path, const QString& baseFolder = QString());
 bool isValid83(const QString& name);
 
 // The 8.3 name of the entry fileName in folder: a valid 8.3 name is itself upper-cased; a
-// longer one gets "BASE~N.EXT" (up to six characters of the cleaned base, N counted from 1
-// in name order among the folder's long names sharing that stem, skipping names taken).
-// Deterministic for an unchanged folder; works for names that do not exist yet.
+// longer one gets "BASE~N.EXT" (up to six characters of the cleaned base, N the first number
+// that neither an 8.3 name of the folder nor another file's stored alias takes). The alias
+// is given once and kept in the per-user alias store (short-names.txt in the settings
+// folder, keyed by the file's absolute path), so neighbours coming later never move it;
+// records of the folder's files that are gone are dropped. A name that does not exist yet
+// gets the alias it would be given now, without a record.
 QString shortName(const QString& folder, const QString& fileName);
 
 // Every component of an absolute path replaced by its short name (the path is resolved
 // first, case-insensitively). The separators stay "/".
 QString shortPath(const QString& path);
 
-// Reverse of shortName: the entry of folder whose short name is shortOrLongName (or whose
+// Reverse of shortName: the entry of folder whose stored alias is shortOrLongName (or whose
 // own name matches it without regard to case). Empty when nothing matches.
 QString longName(const QString& folder, const QString& shortOrLongName);
 

@@ -107,11 +107,13 @@ Parsed parse(const QByteArray& bytes) {
     const QString& t = p.text;
     qsizetype pos = 0;
     while (pos < t.size()) {
-        qsizetype nl = t.indexOf(u'\n', pos);
-        qsizetype next = nl < 0 ? t.size() : nl + 1;
-        qsizetype end = nl < 0 ? t.size() : nl;
-        if (end > pos && t[end - 1] == u'\r')
-            --end;
+        // A line ends in CR LF, LF or CR alone.
+        qsizetype end = pos;
+        while (end < t.size() && t[end] != u'\n' && t[end] != u'\r')
+            ++end;
+        qsizetype next = end;
+        if (next < t.size())
+            next += (t[next] == u'\r' && next + 1 < t.size() && t[next + 1] == u'\n') ? 2 : 1;
         p.lines.push_back({pos, end, next});
         pos = next;
     }
@@ -133,11 +135,12 @@ Parsed parse(const QByteArray& bytes) {
         Section& s = p.sections.back();
         s.lastLine = i;
         const qsizetype eq = raw.indexOf(u'=');
-        QStringView keyPart = eq < 0 ? raw : raw.left(eq);
-        QStringView key = trimmed(keyPart);
+        if (eq < 0) // a line without "=" holds no key
+            continue;
+        QStringView key = trimmed(raw.left(eq));
         const qsizetype keyStart = l.start + (key.data() - raw.data());
-        Entry e{i, key.toString(), eq < 0 ? QString() : trimmed(raw.mid(eq + 1)).toString(),
-                keyStart, keyStart + key.size()};
+        Entry e{i, key.toString(), trimmed(raw.mid(eq + 1)).toString(), keyStart,
+                keyStart + key.size()};
         s.entries.push_back(std::move(e));
     }
     return p;
@@ -151,7 +154,8 @@ bool sameName(const QString& a, QStringView b) {
     return QStringView(a).compare(b, Qt::CaseInsensitive) == 0;
 }
 
-const Entry* findEntry(const Parsed& p, QStringView section, QStringView key) {
+// The first section of that name; a later section of the same name is never searched.
+const Section* findSection(const Parsed& p, QStringView section) {
     if (p.indexed) {
         const auto it = p.bySection.constFind(section.toString().toCaseFolded());
         if (it == p.bySection.constEnd())
@@ -160,27 +164,30 @@ const Entry* findEntry(const Parsed& p, QStringView section, QStringView key) {
             const Section& s = p.sections[i];
             if (s.headerLine < 0 && !section.isEmpty())
                 continue;
-            for (const Entry& e : s.entries)
-                if (sameName(e.key, key))
-                    return &e;
+            return &s;
         }
         return nullptr;
     }
     for (const Section& s : p.sections) {
         if (s.headerLine < 0 && !section.isEmpty())
             continue;
-        if (!sameName(s.name, section))
-            continue;
-        for (const Entry& e : s.entries)
-            if (sameName(e.key, key))
-                return &e;
+        if (sameName(s.name, section))
+            return &s;
     }
     return nullptr;
 }
 
+const Entry* findEntry(const Parsed& p, QStringView section, QStringView key) {
+    if (const Section* s = findSection(p, section))
+        for (const Entry& e : s->entries)
+            if (sameName(e.key, key))
+                return &e;
+    return nullptr;
+}
+
 // The profile functions' copy into a caller's buffer: one leading quote (' or ") is
-// dropped, the rest is cut to fit, and the matching closing quote is dropped only when the
-// whole value fitted.
+// dropped, the rest is cut to fit (maxChars < 0: no cut), and the matching closing quote
+// is dropped only when the whole value fitted.
 QString copyValue(const QString& value, int maxChars) {
     QStringView v(value);
     bool quoted = false;
@@ -188,7 +195,7 @@ QString copyValue(const QString& value, int maxChars) {
         quoted = true;
         v = v.mid(1);
     }
-    if (v.size() <= maxChars) {
+    if (maxChars < 0 || v.size() <= maxChars) {
         if (quoted)
             v.chop(1);
         return v.toString();
@@ -255,9 +262,14 @@ IniSnapshot::IniSnapshot(const QByteArray& bytes) {
     m_parsed = std::move(parsed);
 }
 
-QString IniSnapshot::readString(const QString& section, const QString& key,
-                                const QString& def) const {
-    return findValue(*m_parsed, section, key, kProfileValueMax).value_or(def);
+QString IniSnapshot::readString(const QString& section, const QString& key, const QString& def,
+                                int maxChars) const {
+    if (std::optional<QString> v = findValue(*m_parsed, section, key, maxChars))
+        return *std::move(v);
+    qsizetype n = def.size();
+    while (n > 0 && def[n - 1] == u' ')
+        --n;
+    return def.left(n);
 }
 
 int IniSnapshot::readInt(const QString& section, const QString& key, int def) const {
@@ -285,16 +297,15 @@ QStringList IniSnapshot::sections() const {
 
 QStringList IniSnapshot::keys(const QString& section) const {
     QStringList out;
-    for (const Section& s : m_parsed->sections) {
-        if (s.headerLine < 0 || !sameName(s.name, trimmed(section)))
-            continue;
-        for (const Entry& e : s.entries) {
-            bool seen = false;
-            for (const QString& k : out)
-                seen = seen || sameName(k, e.key);
-            if (!seen)
-                out << e.key;
-        }
+    const Section* s = findSection(*m_parsed, trimmed(section));
+    if (!s || s->headerLine < 0)
+        return out;
+    for (const Entry& e : s->entries) {
+        bool seen = false;
+        for (const QString& k : out)
+            seen = seen || sameName(k, e.key);
+        if (!seen)
+            out << e.key;
     }
     return out;
 }
@@ -308,8 +319,9 @@ QString IniFile::lookup(const QByteArray& bytes, const QString& section, const Q
     return IniSnapshot(bytes).readString(section, key, def);
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    return snapshot().readString(section, key, def);
+QString IniFile::readString(const QString& section, const QString& key, const QString& def,
+                            int maxChars) const {
+    return snapshot().readString(section, key, def, maxChars);
 }
 
 int IniFile::parseProfileInt(const QString& text) {
@@ -390,22 +402,22 @@ QByteArray IniFile::withValue(const QByteArray& bytes, const QString& section, c
         return out;
     }
     const QByteArray newLine = encode(k) + '=' + v + "\r\n";
-    for (const Section& s : p.sections) {
-        if (s.headerLine < 0 || !sameName(s.name, QStringView(sec)))
-            continue;
-        const Line& last = p.lines[size_t(s.lastLine)];
-        QByteArray out = bytes.left(last.next);
-        if (!out.endsWith('\n')) // the file ends without a line end
+    const auto endLine = [](QByteArray& out) { // a last line without line end gets CR LF
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
             out += "\r\n";
+    };
+    const Section* s = findSection(p, QStringView(sec));
+    if (s && s->headerLine >= 0) {
+        const Line& last = p.lines[size_t(s->lastLine)];
+        QByteArray out = bytes.left(last.next);
+        endLine(out);
         out += newLine;
         out += bytes.mid(last.next);
         return out;
     }
+    // A new section follows the last line directly.
     QByteArray out = bytes;
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out += "\r\n";
-    if (!out.isEmpty())
-        out += "\r\n";
+    endLine(out);
     out += '[' + encode(sec) + "]\r\n" + newLine;
     return out;
 }

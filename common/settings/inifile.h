@@ -1,10 +1,13 @@
 #pragma once
 // Settings files with the rules of the Windows private-profile functions: section and key
 // names match without regard to case, blanks around names and values are trimmed, one pair
-// of enclosing quotes is removed on reading, a value is read through a 200-byte buffer
-// (199 characters), integers are read as GetPrivateProfileInt reads them, and a write
-// changes one key in place, creating file, section or key as needed and leaving every other
-// line as it was. Lines end in CR LF; text is kept in Windows-1252 bytes.
+// of enclosing quotes is removed on reading, values are read whole (a caller that keeps a
+// stored format's 200-byte buffer asks for the cut), integers are read as
+// GetPrivateProfileInt reads them, and a write changes one key in place, creating file,
+// section or key as needed and leaving every other line as it was. Lines may end in CR LF,
+// LF or CR alone; a line without "=" holds no key; only the first section of a name is
+// searched; a default comes back without its trailing spaces. Written lines end in CR LF;
+// text is kept in Windows-1252 bytes.
 //
 // Every call reads (or rewrites) the file afresh: there is no cache, so the last writer
 // wins, as with the profile functions.
@@ -17,8 +20,11 @@
 
 namespace settings {
 
-// The longest value a read returns: the profile functions' 200-byte buffer less the NUL.
+// The longest value a read through the profile functions' 200-byte buffer returns (the NUL
+// takes the last byte); formats stored that way (the multi-line page file) ask for it.
 inline constexpr int kProfileValueMax = 199;
+// No cut: the value as long as the file holds it.
+inline constexpr int kWholeValue = -1;
 
 namespace detail {
 struct ParsedIni;
@@ -30,7 +36,7 @@ class IniSnapshot {
 public:
     explicit IniSnapshot(const QByteArray& bytes);
     QString readString(const QString& section, const QString& key,
-                       const QString& def = QString()) const;
+                       const QString& def = QString(), int maxChars = kWholeValue) const;
     int readInt(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -56,10 +62,11 @@ public:
     // True when the file exists (an empty file exists).
     bool exists() const;
 
-    // The value of key in section, or def when the file, section or key is missing. Cut to
-    // 199 characters, blanks trimmed, one pair of enclosing quotes removed.
+    // The value of key in section, or def (without trailing spaces) when the file, section
+    // or key is missing. Blanks trimmed, one pair of enclosing quotes removed; cut to
+    // maxChars characters when one is given, as a fixed buffer cuts it.
     QString readString(const QString& section, const QString& key,
-                       const QString& def = QString()) const;
+                       const QString& def = QString(), int maxChars = kWholeValue) const;
     // The value read as GetPrivateProfileInt reads it (see parseProfileInt); def when the
     // key is missing.
     int readInt(const QString& section, const QString& key, int def) const;

@@ -25,7 +25,8 @@ public:
     static QString defaultPath();
     IniFile& file() { return m_ini; }
 
-    // Section System with the defaults; programFolder is the default Local Path.
+    // Section System with the defaults; programFolder is the default Local Path (the window
+    // passes the stored value through platform::usableLocalFolder before showing it).
     MendoSettings load(const QString& programFolder) const;
     // Writes Com Port, Sign ID and Local Path.
     WriteStatus save(const MendoSettings& s);

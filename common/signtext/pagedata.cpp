@@ -149,7 +149,8 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
 PageFileResult readPageFile(const QString& path, int frames) {
     const settings::IniSnapshot snapshot = settings::IniFile(path).snapshot();
     return readPageFile(PageFileAccess{[&](const QString& s, const QString& k, const QString& def) {
-                                           return snapshot.readString(s, k, def);
+                                           // the page file's stored format keeps the 200-byte buffer's cut
+                                           return snapshot.readString(s, k, def, settings::kProfileValueMax);
                                        },
                                        {}},
                         frames);

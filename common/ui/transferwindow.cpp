@@ -43,6 +43,9 @@ int TransferWindow::runShown(signlink::TransferEngine& engine, signlink::Operati
     m_done = false;
     m_result = signlink::Result::None;
     lbCommWork->clear();
+    // Polling the play log has no end to measure: a busy bar shows that it goes on.
+    m_polling = op == signlink::Operation::ShowPlayLog;
+    Gauge->setRange(0, m_polling ? 0 : 100);
     Gauge->setValue(0);
     btCancel->setEnabled(true);
     if (!engine.start(op, args))
@@ -81,6 +84,8 @@ void TransferWindow::showStatus(const QString& text) {
 }
 
 void TransferWindow::setGauge(int percent) {
+    if (m_polling)
+        return;
     Gauge->setValue(std::clamp(percent, 0, 100));
 }
 
@@ -98,6 +103,10 @@ bool TransferWindow::askQuestion(const QString& text, const QString& caption) {
 }
 
 std::optional<signlink::DateTimeEntry> TransferWindow::askDateTime(signlink::DateTimeGroup group) {
+    // A child of the transfer window opens above it and takes the focus; owned by the main
+    // window it could open underneath, out of reach.
+    if (m_dateForm.parentWidget() != this)
+        m_dateForm.setParent(this, m_dateForm.windowFlags());
     m_dateForm.prepare(group == signlink::DateTimeGroup::Date ? TDateForm::Part::Date
                                                               : TDateForm::Part::Time);
     return m_dateForm.finish(m_prompter.exec(m_dateForm));

@@ -59,6 +59,7 @@ private:
     signlink::TransferEngine* m_engine = nullptr;
     bool m_done = false;
     bool m_modal = false;
+    bool m_polling = false; // the play log: the gauge is a busy bar
     signlink::Result m_result = signlink::Result::None;
 };
 

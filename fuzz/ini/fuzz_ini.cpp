@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString value = IniFile::lookup(bytes, QStringLiteral("System"),
                                           QStringLiteral("Com Port"), QStringLiteral("COM1"));
-    if (value.size() > settings::kProfileValueMax)
+    if (value.size() > bytes.size() + 4)
         std::abort();
     (void)IniFile::parseProfileInt(IniFile::decode(bytes));
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace linktest {
@@ -33,14 +34,19 @@ struct RecordingHost : TransferHost {
     std::optional<Result> result;
     std::int64_t finishedAt = -1;
     std::function<void(Result)> onFinished;
+    std::function<void()> whileAsking; // the operator taking time over the next question
 
     void showStatus(const QString& text) override { statuses.emplace_back(clock->nowMs(), text); }
     void setGauge(int percent) override { gauges.push_back(percent); }
     void showMessage(const QString& text, const QString& caption) override {
         messages << caption + "|" + text;
+        if (auto f = std::exchange(whileAsking, nullptr))
+            f();
     }
     bool askQuestion(const QString& text, const QString& caption) override {
         questions << caption + "|" + text;
+        if (auto f = std::exchange(whileAsking, nullptr))
+            f();
         return answerOk;
     }
     std::optional<DateTimeEntry> askDateTime(DateTimeGroup) override { return dateTime; }

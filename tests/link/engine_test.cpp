@@ -183,6 +183,26 @@ TEST_F(SendFileTest, MediaCheckFollowsDirMode) {
     EXPECT_EQ(sign.ofType(TypeFileHeader).size(), 1u);
 }
 
+TEST_F(SendFileTest, TheTimeOutWaitsWhileTheMediaCheckAsks) {
+    const QString path = dir.filePath("DATA.DAT");
+    writeFile(path, pattern(10));
+    host.whileAsking = [this] { clock.advance(8000); };
+    // Refused in Normal mode: the box alone, and nothing on the wire, however long it is open.
+    EXPECT_EQ(run(Operation::SendFile, {.text = path}), Result::None);
+    EXPECT_EQ(host.messages.size(), 1) << host.messages.join("#").toStdString();
+    EXPECT_TRUE(sign.got.empty());
+
+    // Debug mode, answered OK after eight seconds: the file goes.
+    EngineSettings debug;
+    debug.debugDirMode = true;
+    engine->setSettings(debug);
+    host.messages.clear();
+    host.whileAsking = [this] { clock.advance(8000); };
+    EXPECT_EQ(run(Operation::SendFile, {.text = path}), Result::TransOk);
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(sign.ofType(TypeFileHeader).size(), 1u);
+}
+
 TEST_F(SendFileTest, MissingFileIsReportedWithoutEndPacket) {
     EXPECT_EQ(run(Operation::SendFile, {.text = dir.filePath("NONE.BMP")}), Result::FileNotFound);
     EXPECT_EQ(host.messages, QStringList{"Warning....| File Not Found!!! "});

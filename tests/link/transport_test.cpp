@@ -140,4 +140,12 @@ TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
     missing.setPortName("/nonexistent/ttyS9");
     EXPECT_FALSE(missing.open());
     EXPECT_TRUE(missing.errorString().startsWith("/nonexistent/ttyS9: "));
+    // The first start without a usable port says what to do, naming the device tried.
+    SerialTransport com;
+    com.setPortName("COM9");
+    EXPECT_FALSE(com.open());
+    const QString why = com.errorString();
+    EXPECT_TRUE(why.contains("COM9 is the device /dev/ttyS8") && why.contains("[Ports]") &&
+                why.contains("dialout"))
+        << why.toStdString();
 }

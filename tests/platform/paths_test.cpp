@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -88,6 +90,29 @@ TEST(Folders, ProgramFolderOverride) {
     EXPECT_EQ(withTrailingSlash("/a/b/"), "/a/b/");
 }
 
+TEST(Folders, LocalPathFallsBackToHomeWhenTheProgramFolderIsUnusable) {
+    EnvGuard home("HOME");
+    QTemporaryDir dir;
+    qputenv("HOME", dir.filePath("home").toUtf8());
+    QDir().mkpath(dir.filePath("prog"));
+    QDir().mkpath(dir.filePath("Media"));
+    const QString h = withTrailingSlash(QDir::homePath());
+    EXPECT_EQ(defaultLocalFolder(dir.filePath("prog")), dir.filePath("prog") + "/");
+    EXPECT_EQ(defaultLocalFolder(dir.filePath("missing")), h);
+    EXPECT_EQ(usableLocalFolder(dir.filePath("media"), dir.filePath("prog")),
+              dir.filePath("Media") + "/");
+    EXPECT_EQ(usableLocalFolder(dir.filePath("gone/"), dir.filePath("prog")),
+              dir.filePath("prog") + "/");
+    EXPECT_EQ(usableLocalFolder(QString(), dir.filePath("missing")), h);
+    if (::geteuid() != 0) { // the superuser writes everywhere
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath("prog"),
+                                          QFile::ReadOwner | QFile::ExeOwner));
+        EXPECT_EQ(defaultLocalFolder(dir.filePath("prog")), h);
+        QFile::setPermissions(dir.filePath("prog"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
     QTemporaryDir dir;
     const QString root = dir.path();
@@ -128,8 +153,9 @@ TEST(ShortNames, ValidNamesMapToThemselvesUpperCased) {
 }
 
 TEST(ShortNames, LongNamesAreNumberedWithinTheFolder) {
-    // A stem of its own, so other suites' temp folders coming and going beside it cannot
-    // renumber this folder's own short name during the round trip below.
+    EnvGuard win("SIGNSUITE_WINDIR");
+    QTemporaryDir store;
+    qputenv("SIGNSUITE_WINDIR", store.path().toUtf8());
     QTemporaryDir dir(QDir::tempPath() + "/paths83-XXXXXX");
     const QString f = dir.path();
     touch(f + "/Program Files.txt");
@@ -156,6 +182,36 @@ TEST(ShortNames, LongNamesAreNumberedWithinTheFolder) {
     const QString sp = shortPath(f + "/long folder name/clip number one.bmp");
     EXPECT_TRUE(sp.endsWith("/LONGFO~1/CLIPNU~1.BMP")) << sp.toStdString();
     EXPECT_EQ(resolvePath(sp), f + "/Long Folder Name/Clip Number One.bmp");
+}
+
+TEST(ShortNames, AnAliasOnceGivenStaysWithItsFile) {
+    EnvGuard win("SIGNSUITE_WINDIR");
+    QTemporaryDir store;
+    qputenv("SIGNSUITE_WINDIR", store.path().toUtf8());
+    QTemporaryDir dir;
+    const QString f = dir.path();
+    touch(f + "/christmas party.bmp");
+    EXPECT_EQ(shortName(f, "christmas party.bmp"), "CHRIST~1.BMP");
+
+    // A neighbour of the same stem that sorts first takes the next number, not this one.
+    touch(f + "/christmas carol.bmp");
+    EXPECT_EQ(shortName(f, "christmas carol.bmp"), "CHRIST~2.BMP");
+    EXPECT_EQ(shortName(f, "Christmas Party.BMP"), "CHRIST~1.BMP");
+    EXPECT_EQ(longName(f, "christ~2.bmp"), "christmas carol.bmp");
+    EXPECT_EQ(resolvePath(f + "/CHRIST~1.BMP"), f + "/christmas party.bmp");
+    EXPECT_TRUE(QFile::exists(store.filePath("short-names.txt")));
+
+    // A renamed file is a new name: the old record goes with the old file, its alias is free
+    // again, and the other file keeps its own.
+    ASSERT_TRUE(QFile::rename(f + "/christmas party.bmp", f + "/christmas market.bmp"));
+    EXPECT_EQ(longName(f, "CHRIST~1.BMP"), QString());
+    EXPECT_EQ(shortName(f, "christmas market.bmp"), "CHRIST~1.BMP");
+    EXPECT_EQ(shortName(f, "christmas carol.bmp"), "CHRIST~2.BMP");
+
+    // A name that does not exist yet is told what it would get, and nothing is recorded.
+    EXPECT_EQ(shortName(f, "christmas tree.bmp"), "CHRIST~3.BMP");
+    touch(f + "/CHRIST~3.BMP"); // a real 8.3 name takes its number
+    EXPECT_EQ(shortName(f, "christmas tree.bmp"), "CHRIST~4.BMP");
 }
 
 TEST(ComPorts, NamesMapToDevices) {

@@ -36,6 +36,11 @@ const QByteArray kSample = "; settings written by hand\r\n"
                            "\r\n"
                            "[ Main Menu ]\r\n"
                            "Program Path=C:\\Tools\\Pixlet.exe\n"
+                           "NoEquals\r\n"
+                           "Old Mac=CR only\r"
+                           "After Mac=next\r"
+                           "[system]\r\n"
+                           "Later=ignored\r\n"
                            "[SIGN 1]\r\n"
                            "Name=Hall";
 
@@ -63,23 +68,42 @@ TEST(IniFileRead, FollowsProfileRules) {
         {"Nowhere", "Com Port", "def", "def"},     // missing section
         {"main menu", "program path", "x", "C:\\Tools\\Pixlet.exe"}, // LF-only line end
         {"SIGN 1", "Name", "x", "Hall"},                             // no final line end
+        {"Main Menu", "NoEquals", "def", "def"}, // a line without "=" is no key
+        {"Main Menu", "Old Mac", "x", "CR only"}, // CR alone ends a line
+        {"Main Menu", "After Mac", "x", "next"},
+        {"System", "Later", "def", "def"},      // a later section of the same name is ignored
+        {"System", "Missing", "  def  ", "  def"}, // the default loses its trailing spaces
     };
     for (const ReadCase& c : cases)
         EXPECT_EQ(IniFile::lookup(kSample, c.section, c.key, c.def), QString::fromUtf8(c.expected))
             << c.section << "/" << c.key;
 }
 
-TEST(IniFileRead, ValuesAreCutTo199Characters) {
+TEST(IniFileRead, ValuesAreReadWholeUnlessAFixedBufferIsAsked) {
     const QString longValue(300, QLatin1Char('v'));
-    EXPECT_EQ(IniFile::lookup("[A]\r\nk=" + longValue.toLatin1() + "\r\n", "A", "k", {}).size(),
-              199);
-    // A quoted value too long for the buffer loses only its opening quote.
-    const QString quoted =
-        IniFile::lookup("[A]\r\nk=\"" + longValue.toLatin1() + "\"\r\n", "A", "k", {});
-    EXPECT_EQ(quoted, longValue.left(199));
-    // 199 characters in quotes fit exactly.
+    const QByteArray plain = "[A]\r\nk=" + longValue.toLatin1() + "\r\n";
+    const QByteArray quotedFile = "[A]\r\nk=\"" + longValue.toLatin1() + "\"\r\n";
+    EXPECT_EQ(IniFile::lookup(plain, "A", "k", {}), longValue);
+    EXPECT_EQ(IniFile::lookup(quotedFile, "A", "k", {}), longValue);
+
+    // Through the 200-byte buffer (the multi-line page file): cut at 199, and a quoted value
+    // too long for it loses only its opening quote.
+    const auto cut = [](const QByteArray& bytes) {
+        return settings::IniSnapshot(bytes).readString("A", "k", {}, settings::kProfileValueMax);
+    };
+    EXPECT_EQ(cut(plain), longValue.left(199));
+    EXPECT_EQ(cut(quotedFile), longValue.left(199));
     const QByteArray fits = "\"" + QByteArray(199, 'q') + "\"";
-    EXPECT_EQ(IniFile::lookup("[A]\r\nk=" + fits, "A", "k", {}), QString(199, QLatin1Char('q')));
+    EXPECT_EQ(cut("[A]\r\nk=" + fits), QString(199, QLatin1Char('q')));
+
+    // A long value survives a write of another key.
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("TRANS.INI"));
+    const QString path = "/home/" + QString(203, QLatin1Char('p'));
+    ASSERT_EQ(ini.writeString("System", "Local Path", path), WriteStatus::Ok);
+    ASSERT_EQ(ini.writeString("System", "Local Path", ini.readString("System", "Local Path")),
+              WriteStatus::Ok);
+    EXPECT_EQ(ini.readString("System", "Local Path"), path);
 }
 
 TEST(IniFileRead, IntegersAsTheProfileReaderReadsThem) {
@@ -129,11 +153,35 @@ TEST(IniFileWrite, ChangesOneLineInPlace) {
     expected += "\r\nSign ID=44\r\n";
     EXPECT_EQ(fileBytes(path), expected);
 
-    // A new section goes to the end.
+    // A new section follows the last line directly.
     ASSERT_EQ(ini.writeBool("Modem", "Check Dial Tone", false), WriteStatus::Ok);
-    expected += "\r\n[Modem]\r\nCheck Dial Tone=0\r\n";
+    expected += "[Modem]\r\nCheck Dial Tone=0\r\n";
     EXPECT_EQ(fileBytes(path), expected);
     EXPECT_EQ(ini.readInt("Modem", "Check Dial Tone", 1), 0);
+}
+
+TEST(IniFileWrite, FollowsProfileRules) {
+    struct WriteCase {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* after;
+    };
+    const WriteCase cases[] = {
+        // a new section follows the last line directly; a last line without end gets CR LF
+        {"[A]\r\nx=1\r\n", "B", "k", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"[A]\r\nx=1", "B", "k", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        // CR alone is a line end: nothing is added after it
+        {"[A]\rx=1\r", "A", "k", "[A]\rx=1\rk=v\r\n"},
+        {"[A]\rx=1\r", "A", "x", "[A]\rx=v\r"},
+        // only the first section of a name is written to
+        {"[A]\r\nx=1\r\n[a]\r\ny=2\r\n", "A", "y", "[A]\r\nx=1\r\ny=v\r\n[a]\r\ny=2\r\n"},
+        // a line without "=" is no key: the key is added, the line stays
+        {"[A]\r\nk\r\n", "A", "k", "[A]\r\nk\r\nk=v\r\n"},
+    };
+    for (const WriteCase& c : cases)
+        EXPECT_EQ(IniFile::withValue(c.before, c.section, c.key, "v"), QByteArray(c.after))
+            << c.before;
 }
 
 TEST(IniFileWrite, CreatesFolderAndFileWithCrLf) {

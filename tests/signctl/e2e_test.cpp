@@ -128,6 +128,27 @@ TEST_F(E2e, OverTcpSendListGetAndDelete) {
     r = ctl({QStringLiteral("delete"), QStringLiteral("LOGO.BMP")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("disk/LOGO.BMP"))));
+
+    // Nothing sent is never success: a refused file, a missing file (named on stderr).
+    writeFile(path(QStringLiteral("local/DATA.DAT")), "x");
+    r = ctl({QStringLiteral("send"), QStringLiteral("DATA.DAT")});
+    EXPECT_EQ(r.exitCode, 11) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("disk/DATA.DAT"))));
+    r = ctl({QStringLiteral("send"), QStringLiteral("gone.bmp")});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no such file: ") + path("local/gone.bmp")))
+        << r.err.toStdString();
+
+    // A verified send fetches the file back; the short name is the one the sign lists.
+    writeFile(path(QStringLiteral("local/Holiday Picture.bmp")), logo);
+    r = ctl({QStringLiteral("send"), QStringLiteral("--verify"),
+             QStringLiteral("Holiday Picture.bmp")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Verified HOLIDA~1.BMP (4103 bytes)")))
+        << r.out.toStdString();
+    r = ctl({QStringLiteral("short"), QStringLiteral("Holiday Picture.bmp")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("/HOLIDA~1.BMP"))) << r.out.toStdString();
 }
 
 TEST_F(E2e, OverAPseudoTerminalAndCleanStop) {

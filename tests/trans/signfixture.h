@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_tmp.isValid());
         QDir(m_tmp.path()).mkpath(QStringLiteral("prog"));
+        QDir(m_tmp.path()).mkpath(QStringLiteral("work"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("win"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("sign"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("media"));
@@ -117,6 +118,7 @@ protected:
         env.clock = &m_clock;
         env.prompter = &m_prompter;
         env.programFolder = path(QStringLiteral("prog")) + QLatin1Char('/');
+        env.workFolder = path(QStringLiteral("work")) + QLatin1Char('/');
         env.iniPath = iniPath();
         env.makeSerial = [this](const QString& portName, int baud) {
             return connectToSign(portName, baud);

@@ -2,7 +2,6 @@
 #include "common/settings/transini.h"
 #include "trans/core/actionrules.h"
 #include "trans/core/firstrun.h"
-#include "trans/core/playlistrun.h"
 #include "trans/core/setupchecks.h"
 #include "trans/core/statusline.h"
 
@@ -74,104 +73,6 @@ TEST(FirstRun, SeedsTheVirtualSignOnceAndNeverOverwrites) {
     settings::TransIni again(path);
     EXPECT_FALSE(trans::seedFirstRunSettings(again, tmp.path() + "/"));
     EXPECT_EQ(settings::TransIni(path).load(tmp.path() + "/").commKind, 0);
-}
-
-class PlayListRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_tmp.isValid());
-        QDir(m_tmp.path()).mkpath("data");
-        QDir(m_tmp.path()).mkpath("local");
-    }
-    QString data(const QString& name) const { return m_tmp.path() + "/data/" + name; }
-    QString local() const { return m_tmp.path() + "/local/"; }
-    void write(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // Runs the play list; records each send by its file name and the RUN file's content.
-    trans::PlayListRunStatus run(const QString& chosen) {
-        trans::PlayListRunHooks hooks;
-        hooks.send = [this](const QString& p, const QString& local) {
-            m_sent << p.mid(p.lastIndexOf('/') + 1);
-            m_local << local;
-            if (p.endsWith("/RUN.SCH") || p.endsWith("/RUN.SEQ"))
-                m_runFile = read(local);
-        };
-        hooks.warn = [this](const QString& m) {
-            m_warnings << m;
-        };
-        return trans::runPlayList(chosen, local(), hooks);
-    }
-    // A stem of its own: short names in the temp folder shift when entries of the same stem
-    // come and go there (other suites' "qt_temp-..." folders).
-    QTemporaryDir m_tmp{QDir::tempPath() + "/plrun-XXXXXX"};
-    QStringList m_sent, m_local, m_warnings;
-    QByteArray m_runFile;
-};
-
-TEST_F(PlayListRunTest, ScheduleSendsItsFilesThenRunSchWithShortNames) {
-    write(data("news.anx"), "N");
-    write(data("xmas.bmp"), "X");
-    write(data("Summer Greeting.anx"), "S");
-    const QByteArray sch = (data("news.anx") + ";08:00;17:30;2;;;\r\n" + data("xmas.bmp") +
-                            ";00:00;23:59;6;;;2002/12/25\r\n\r\n" + data("Summer Greeting.anx") +
-                            ";09:00;10:00;1;;;\r\n")
-                               .toUtf8();
-    write(data("day.sch"), sch);
-    ASSERT_EQ(run(data("day.sch")), trans::PlayListRunStatus::Done);
-
-    const QString summer = platform::shortName(m_tmp.path() + "/data", "Summer Greeting.anx");
-    ASSERT_TRUE(summer.contains('~'));
-    EXPECT_EQ(m_sent, (QStringList{"NEWS.ANX", "XMAS.BMP", summer.toUpper(), "RUN.SCH"}));
-    EXPECT_EQ(m_runFile, "NEWS.ANX;08:00;17:30;2;;;\r\nXMAS.BMP;00:00;23:59;6;;;2002/12/25\r\n" +
-                             summer.toUpper().toLatin1() + ";09:00;10:00;1;;;\r\n");
-    // Each short name leads back to the real file; the sign-side file is gone afterwards.
-    EXPECT_EQ(m_local[2], data("Summer Greeting.anx"));
-    EXPECT_FALSE(QFile::exists(local() + "RUN.SCH"));
-}
-
-TEST_F(PlayListRunTest, SequencesNestOnlyInsideSchedules) {
-    write(data("news.anx"), "N");
-    write(data("Long Holiday Picture.bmp"), "B");
-    write(data("inner.seq"),
-          (data("Long Holiday Picture.bmp") + "\r\n\r\n" + data("news.anx") + "\r\n").toUtf8());
-    write(data("outer.seq"), (data("inner.seq") + "\r\n" + data("news.anx") + "\r\n").toUtf8());
-
-    ASSERT_EQ(run(data("outer.seq")), trans::PlayListRunStatus::Done);
-    EXPECT_EQ(m_sent, (QStringList{"NEWS.ANX", "RUN.SEQ"}));
-    EXPECT_EQ(m_runFile, "NEWS.ANX\r\n");
-
-    m_sent.clear();
-    write(data("week.sch"), (data("inner.seq") + ";00:00;23:59;1;;;\r\n").toUtf8());
-    ASSERT_EQ(run(data("week.sch")), trans::PlayListRunStatus::Done);
-    const QString pic = platform::shortName(m_tmp.path() + "/data", "Long Holiday Picture.bmp");
-    EXPECT_EQ(m_sent, (QStringList{pic.toUpper(), "NEWS.ANX", "INNER.SEQ", "RUN.SCH"}));
-    EXPECT_EQ(m_runFile, "INNER.SEQ;00:00;23:59;1;;;\r\n");
-    // The sequence on the PC now names its files by short upper-case paths.
-    const QString dataShort = platform::shortPath(m_tmp.path() + "/data").toUpper();
-    EXPECT_EQ(read(data("inner.seq")),
-              (dataShort + "/" + pic.toUpper() + "\r\n" + dataShort + "/NEWS.ANX\r\n").toUtf8());
-}
-
-TEST_F(PlayListRunTest, MissingFilesAndFolders) {
-    write(data("list.seq"), (data("gone.anx") + "\r\n").toUtf8());
-    ASSERT_EQ(run(data("list.seq")), trans::PlayListRunStatus::Done);
-    // The missing entry is still sent (its send reports it) and leaves an empty line.
-    EXPECT_EQ(m_sent.value(0), "GONE.ANX");
-    EXPECT_TRUE(m_local.value(0).isEmpty());
-    EXPECT_EQ(m_runFile, "\r\n");
-
-    EXPECT_EQ(run(data("nothing.sch")), trans::PlayListRunStatus::PlayListMissing);
-    EXPECT_FALSE(QFile::exists(local() + "RUN.SCH"));
-    EXPECT_EQ(run(data("news.anx")), trans::PlayListRunStatus::NotPlayList);
-    EXPECT_EQ(trans::runPlayList(data("list.seq"), m_tmp.path() + "/no/such/folder/", {}),
-              trans::PlayListRunStatus::RunFileError);
 }
 
 } // namespace

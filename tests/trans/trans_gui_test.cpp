@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -143,6 +145,60 @@ TEST_F(SignFixture, RunScheduleSendsItsFilesAndRunSch) {
     EXPECT_EQ(remoteLines().size(), 3);
 }
 
+TEST_F(SignFixture, TheWholeFlowWritesNothingIntoAReadOnlyProgramFolder) {
+    seedTcpSettings();
+    ASSERT_TRUE(QFile::setPermissions(path("prog"), QFile::ReadOwner | QFile::ExeOwner |
+                                                        QFile::ReadOther | QFile::ExeOther));
+    writeFile(mediaFolder() + "christmas party.bmp", "PARTY");
+    writeFile(mediaFolder() + "NEWS.ANX", "NEWS");
+    const QByteArray seq = (mediaFolder() + "christmas party.bmp\r\n").toUtf8();
+    writeFile(mediaFolder() + "show.seq", seq);
+    writeFile(mediaFolder() + "day.sch", (mediaFolder() + "show.seq;00:00;23:59;1;;;\r\n" +
+                                          mediaFolder() + "NEWS.ANX;08:00;17:30;2;;;\r\n")
+                                             .toUtf8());
+    TMainForm& f = createForm();
+    f.btDirClick();
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('|').toStdString();
+
+    f.selectLocalFiles({"NEWS.ANX"});
+    f.btSendClick();
+    EXPECT_EQ(signFile("NEWS.ANX"), "NEWS");
+
+    f.selectLocalFiles({"day.sch"});
+    f.btRunClick();
+    EXPECT_EQ(signFile("RUN.SCH"), "SHOW.SEQ;00:00;23:59;1;;;\r\nNEWS.ANX;08:00;17:30;2;;;\r\n");
+    const QByteArray signSeq = signFile("SHOW.SEQ");
+    EXPECT_TRUE(signSeq.endsWith("/CHRIST~1.BMP\r\n")) << signSeq.toStdString();
+    EXPECT_EQ(signFile("CHRIST~1.BMP"), "PARTY");
+
+    // A same-stem picture comes in between; the second Run gives the sign the same names.
+    writeFile(mediaFolder() + "christmas carol.bmp", "CAROL");
+    m_sign->disk().remove("SHOW.SEQ");
+    f.selectLocalFiles({"day.sch"});
+    f.btRunClick();
+    EXPECT_EQ(signFile("SHOW.SEQ"), signSeq);
+    EXPECT_EQ(signFile("CHRIST~1.BMP"), "PARTY");
+    EXPECT_EQ(readFile(mediaFolder() + "show.seq"), seq); // the user's file is untouched
+
+    f.btDirClick();
+    const QStringList lines = remoteLines();
+    const int news = int(lines.indexOf(QRegularExpression("^NEWS +ANX.*")));
+    ASSERT_GE(news, 0) << lines.join('|').toStdString();
+    QFile::remove(mediaFolder() + "NEWS.ANX");
+    f.selectRemoteLines({news});
+    f.sbGetClick();
+    EXPECT_EQ(readFile(mediaFolder() + "NEWS.ANX"), "NEWS");
+    f.btDirClick();
+    f.selectRemoteLines({news});
+    f.sbDelClick();
+    EXPECT_FALSE(signFiles().contains("NEWS.ANX"));
+
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('|').toStdString();
+    EXPECT_TRUE(QDir(path("prog")).isEmpty());
+    EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
+    QFile::setPermissions(path("prog"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 TEST_F(SignFixture, RunWithAMissingEntryReportsItAndGoesOn) {
     seedTcpSettings();
     writeFile(mediaFolder() + "LOGO.BMP", "L");
@@ -198,9 +254,9 @@ TEST_F(SignFixture, GetFetchesIntoTheLocalFolder) {
     f.sbGetClick();
     EXPECT_EQ(readFile(mediaFolder() + "NEWS.ANX"), "fetched");
     EXPECT_EQ(f.FileListBox->count(), 1);
-    // The listing itself still lands in the program folder.
+    // The listing itself lands in the work folder.
     f.btDirClick();
-    EXPECT_TRUE(QFile::exists(path("prog/DIR.TMP")));
+    EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
     EXPECT_FALSE(QFile::exists(mediaFolder() + "DIR.TMP"));
 }
 
@@ -240,6 +296,8 @@ TEST_F(SignFixture, SetDateChecksTheCalendar) {
         m_prompter.clear();
         m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
             auto& form = static_cast<TDateForm&>(d);
+            // Opened above the transfer window, whatever was shown before.
+            EXPECT_EQ(form.parentWidget(), f.commForm());
             EXPECT_TRUE(form.gbDate->isVisibleTo(&form));
             EXPECT_FALSE(form.gbTime->isVisibleTo(&form));
             form.seMonth->setValue(c.month);
@@ -266,7 +324,14 @@ TEST_F(SignFixture, PlayLogShowsTheSignsLogUntilClosed) {
     m_sign->played("NEWS.ANX");
     TMainForm& f = createForm();
     // The operator closes the log window after a while; the polling then ends.
-    m_clock.callAfter(12000, [&] { f.logForm()->btClose->click(); });
+    m_clock.callAfter(12000, [&] {
+        // Polling shows as a busy bar; the log window sits over the main window.
+        EXPECT_EQ(f.commForm()->Gauge->maximum(), 0);
+        EXPECT_LE((f.logForm()->frameGeometry().center() - f.frameGeometry().center())
+                      .manhattanLength(),
+                  40);
+        f.logForm()->btClose->click();
+    });
     f.btLogClick();
     EXPECT_TRUE(f.logForm()->MemoLog->toPlainText().contains("NEWS.ANX"));
     EXPECT_EQ(f.logForm()->m_poll->text(), "Unchanged Play Log");
@@ -317,7 +382,7 @@ TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
     ASSERT_TRUE(f.modemForm()->onLine());
     EXPECT_FALSE(f.btDial->isEnabled());
     EXPECT_TRUE(f.btHangUp->isEnabled());
-    EXPECT_EQ(readFile(path("prog/MODEM.SET")), "Modem On Line");
+    EXPECT_EQ(readFile(path("work/MODEM.SET")), "Modem On Line");
     EXPECT_EQ(settings::TransIni(iniPath()).file().readString("Modem", "Phone Number", ""),
               "5551234");
 
@@ -331,7 +396,7 @@ TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
 
     f.btHangUpClick();
     EXPECT_TRUE(m_links.back().received.endsWith("+++ATH0\r"));
-    EXPECT_FALSE(QFile::exists(path("prog/MODEM.SET")));
+    EXPECT_FALSE(QFile::exists(path("work/MODEM.SET")));
     EXPECT_TRUE(f.btDial->isEnabled());
     EXPECT_FALSE(f.btHangUp->isEnabled());
 }

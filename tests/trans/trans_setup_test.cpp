@@ -122,7 +122,7 @@ TEST_F(SetupTest, CancelKeepsGridEditsUntilTheNextSave) {
     EXPECT_EQ(f.cbLocation->count(), 1);
     f.close();
     EXPECT_EQ(settings::TransIni(iniPath()).signTable()[1].name, "Second sign");
-    EXPECT_FALSE(QFile::exists(path("prog/DIR.TMP")));
+    EXPECT_FALSE(QFile::exists(path("work/DIR.TMP")));
 }
 
 TEST_F(SetupTest, BadIdCellsAndPortsAreRefusedWithNothingStored) {

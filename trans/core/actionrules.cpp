@@ -43,13 +43,4 @@ LocalActions actionsForSelection(const QStringList& selectedNames) {
     return a;
 }
 
-QString signPlayListNameFor(const QString& path) {
-    const QString ext = extensionOf(path);
-    if (ext == QLatin1String(".SEQ"))
-        return QStringLiteral("RUN.SEQ");
-    if (ext == QLatin1String(".SCH"))
-        return QStringLiteral("RUN.SCH");
-    return QString();
-}
-
 } // namespace trans

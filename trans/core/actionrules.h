@@ -18,7 +18,4 @@ LocalActions actionsForSelection(const QStringList& selectedNames);
 // True for the extensions sent only by Run (".SEQ", ".SCH"); any case.
 bool isPlayListName(const QString& name);
 
-// "RUN.SEQ" or "RUN.SCH" for a sequence or schedule path, empty for anything else.
-QString signPlayListNameFor(const QString& path);
-
 } // namespace trans

@@ -1,12 +1,13 @@
 #pragma once
 // Running a sequence or schedule on the sign: the sign-side play list (RUN.SEQ or RUN.SCH)
 // is built from the chosen file with short upper-case names, and every file it names is
-// sent first. Sending is the caller's: it gets the short upper-case path of each file.
+// sent first. Sending is the caller's (Trans's Run, signctl run): it gets the short
+// upper-case path of each file and the local file to read.
 #include <QString>
 
 #include <functional>
 
-namespace trans {
+namespace playlist {
 
 enum class PlayListRunStatus {
     Done,            // every line handled; the sign-side file was sent and deleted
@@ -17,20 +18,25 @@ enum class PlayListRunStatus {
 
 struct PlayListRunHooks {
     // Sends one file: signPath is short and upper case (a missing file keeps its long name),
-    // localFile the real file to read (empty when it is missing).
+    // localFile the file to read (empty when it is missing).
     std::function<void(const QString& signPath, const QString& localFile)> send;
-    // Called with "File open error!!" when a sequence named in a schedule cannot be rewritten.
+    // Called with "File open error!!" when the sign-side copy of a sequence named in a
+    // schedule cannot be written.
     std::function<void(const QString& message)> warn;
 };
+
+// "RUN.SEQ" or "RUN.SCH" for a sequence or schedule path (any case), empty for anything else.
+QString signPlayListNameFor(const QString& path);
 
 // The short (8.3) upper-case form of an absolute path; the file need not exist. Empty when
 // the path has no short form because it names nothing on disk.
 QString shortUpperPath(const QString& path);
 
-// Builds RUN.SEQ or RUN.SCH in localFolder from chosenPath, sending what it names (a
-// sequence inside a schedule is rewritten with short upper-case paths, its files sent, then
-// it is sent itself), then sends the sign-side file and deletes it locally.
-PlayListRunStatus runPlayList(const QString& chosenPath, const QString& localFolder,
+// Builds RUN.SEQ or RUN.SCH in workFolder from chosenPath and sends what it names. A
+// sequence inside a schedule is sent as a copy with short upper-case paths (a temporary
+// file in workFolder, sent under the sequence's sign name) after the files it lists; the
+// user's files are never rewritten. Last the sign-side file is sent and deleted locally.
+PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFolder,
                               const PlayListRunHooks& hooks);
 
-} // namespace trans
+} // namespace playlist

@@ -1,14 +1,16 @@
-#include "trans/core/playlistrun.h"
+#include "common/playlist/playlistrun.h"
 
 #include "common/platform/paths.h"
 #include "common/playlist/playlist.h"
-#include "trans/core/actionrules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
-namespace trans {
+#include <memory>
+
+namespace playlist {
 
 namespace {
 
@@ -41,14 +43,21 @@ QString signPathOf(const QString& path, bool* exists, QString* local) {
     return *exists ? shortP : path.toUpper();
 }
 
-void sendSequenceOfSchedule(const QString& sequencePath, const PlayListRunHooks& hooks) {
-    const QString real = platform::resolvePath(sequencePath);
-    const auto lines = playlist::readLines(real);
-    if (!lines) {
+// Sends the files a sequence of a schedule lists, then returns the sign-side copy of the
+// sequence (its lines with short upper-case paths, empty lines left out) as a temporary file
+// in workFolder; null when it cannot be written ("File open error!!"), and then nothing of
+// the sequence is sent. The user's sequence file stays as it was.
+std::unique_ptr<QTemporaryFile> sendSequenceOfSchedule(const QString& sequencePath,
+                                                       const QString& workFolder,
+                                                       const PlayListRunHooks& hooks) {
+    const auto lines = readLines(platform::resolvePath(sequencePath));
+    auto copy = std::make_unique<QTemporaryFile>(QDir(workFolder).filePath(
+        QStringLiteral("sequence-XXXXXX.SEQ")));
+    if (!lines || !copy->open()) {
         hooks.warn(QStringLiteral("File open error!!"));
-        return;
+        return nullptr;
     }
-    QStringList rewritten;
+    QStringList signLines;
     QList<std::pair<QString, QString>> toSend; // sign path, local file
     for (const QString& line : *lines) {
         if (line.isEmpty())
@@ -57,18 +66,30 @@ void sendSequenceOfSchedule(const QString& sequencePath, const PlayListRunHooks&
         QString local;
         const QString signPath = signPathOf(line, &exists, &local);
         // A missing entry keeps its line as it was, so nothing of the list is lost.
-        rewritten << (exists ? signPath : line);
+        signLines << (exists ? signPath : line);
         toSend.append({signPath, local});
     }
-    if (!playlist::writeLines(real, rewritten)) {
+    const QByteArray bytes = joinLines(signLines);
+    if (copy->write(bytes) != bytes.size() || !copy->flush()) {
         hooks.warn(QStringLiteral("File open error!!"));
-        return;
+        return nullptr;
     }
+    copy->close();
     for (const auto& [signPath, local] : toSend)
         hooks.send(signPath, local);
+    return copy;
 }
 
 } // namespace
+
+QString signPlayListNameFor(const QString& path) {
+    const QString ext = extensionOf(path.toUpper());
+    if (ext == QLatin1String(".SEQ"))
+        return QStringLiteral("RUN.SEQ");
+    if (ext == QLatin1String(".SCH"))
+        return QStringLiteral("RUN.SCH");
+    return QString();
+}
 
 QString shortUpperPath(const QString& path) {
     const QString real = platform::resolvePath(path);
@@ -77,19 +98,20 @@ QString shortUpperPath(const QString& path) {
     return platform::shortPath(real).toUpper();
 }
 
-PlayListRunStatus runPlayList(const QString& chosenPath, const QString& localFolder,
+PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFolder,
                               const PlayListRunHooks& hooks) {
-    const QString runName = signPlayListNameFor(chosenPath.toUpper());
+    const QString runName = signPlayListNameFor(chosenPath);
     if (runName.isEmpty())
         return PlayListRunStatus::NotPlayList;
     const bool schedule = runName == QLatin1String("RUN.SCH");
 
-    const QString runPath = QDir(localFolder).filePath(runName);
+    QDir().mkpath(workFolder);
+    const QString runPath = QDir(workFolder).filePath(runName);
     QFile runFile(runPath);
     if (!runFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return PlayListRunStatus::RunFileError;
     const QString chosen = platform::resolvePath(chosenPath);
-    const auto lines = playlist::readLines(chosen);
+    const auto lines = readLines(chosen);
     if (!QFileInfo::exists(chosen) || !lines) {
         runFile.close();
         runFile.remove();
@@ -100,24 +122,25 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& localFol
     for (const QString& line : *lines) {
         if (line.isEmpty())
             continue;
-        const playlist::PathAndRest entry = playlist::splitEntry(line);
+        const PathAndRest entry = splitEntry(line);
         bool exists = false;
         QString local;
         const QString signPath = signPathOf(entry.path, &exists, &local);
+        std::unique_ptr<QTemporaryFile> sequenceCopy;
         if (extensionOf(signPath) == QLatin1String(".SEQ")) {
             if (!schedule)
                 continue; // sequences do not nest
             if (exists)
-                sendSequenceOfSchedule(entry.path, hooks);
+                sequenceCopy = sendSequenceOfSchedule(entry.path, workFolder, hooks);
         }
         runLines << (exists ? fileNameOf(signPath) : QString()) + entry.rest;
-        hooks.send(signPath, local);
+        hooks.send(signPath, sequenceCopy ? sequenceCopy->fileName() : local);
     }
-    runFile.write(playlist::joinLines(runLines));
+    runFile.write(joinLines(runLines));
     runFile.close();
-    hooks.send(shortUpperPath(runPath), runPath);
+    hooks.send(runName, runPath);
     QFile::remove(runPath);
     return PlayListRunStatus::Done;
 }
 
-} // namespace trans
+} // namespace playlist
