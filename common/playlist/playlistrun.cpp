@@ -51,8 +51,8 @@ std::unique_ptr<QTemporaryFile> sendSequenceOfSchedule(const QString& sequencePa
                                                        const QString& workFolder,
                                                        const PlayListRunHooks& hooks) {
     const auto lines = readLines(platform::resolvePath(sequencePath));
-    auto copy = std::make_unique<QTemporaryFile>(QDir(workFolder).filePath(
-        QStringLiteral("sequence-XXXXXX.SEQ")));
+    auto copy = std::make_unique<QTemporaryFile>(
+        QDir(workFolder).filePath(QStringLiteral("sequence-XXXXXX.SEQ")));
     if (!lines || !copy->open()) {
         hooks.warn(QStringLiteral("File open error!!"));
         return nullptr;

@@ -35,8 +35,8 @@ struct ParsedIni;
 class IniSnapshot {
 public:
     explicit IniSnapshot(const QByteArray& bytes);
-    QString readString(const QString& section, const QString& key,
-                       const QString& def = QString(), int maxChars = kWholeValue) const;
+    QString readString(const QString& section, const QString& key, const QString& def = QString(),
+                       int maxChars = kWholeValue) const;
     int readInt(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -65,8 +65,8 @@ public:
     // The value of key in section, or def (without trailing spaces) when the file, section
     // or key is missing. Blanks trimmed, one pair of enclosing quotes removed; cut to
     // maxChars characters when one is given, as a fixed buffer cuts it.
-    QString readString(const QString& section, const QString& key,
-                       const QString& def = QString(), int maxChars = kWholeValue) const;
+    QString readString(const QString& section, const QString& key, const QString& def = QString(),
+                       int maxChars = kWholeValue) const;
     // The value read as GetPrivateProfileInt reads it (see parseProfileInt); def when the
     // key is missing.
     int readInt(const QString& section, const QString& key, int def) const;

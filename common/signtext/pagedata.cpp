@@ -149,8 +149,10 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
 PageFileResult readPageFile(const QString& path, int frames) {
     const settings::IniSnapshot snapshot = settings::IniFile(path).snapshot();
     return readPageFile(PageFileAccess{[&](const QString& s, const QString& k, const QString& def) {
-                                           // the page file's stored format keeps the 200-byte buffer's cut
-                                           return snapshot.readString(s, k, def, settings::kProfileValueMax);
+                                           // the page file's stored format keeps the 200-byte
+                                           // buffer's cut
+                                           return snapshot.readString(s, k, def,
+                                                                      settings::kProfileValueMax);
                                        },
                                        {}},
                         frames);

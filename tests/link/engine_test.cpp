@@ -186,7 +186,9 @@ TEST_F(SendFileTest, MediaCheckFollowsDirMode) {
 TEST_F(SendFileTest, TheTimeOutWaitsWhileTheMediaCheckAsks) {
     const QString path = dir.filePath("DATA.DAT");
     writeFile(path, pattern(10));
-    host.whileAsking = [this] { clock.advance(8000); };
+    host.whileAsking = [this] {
+        clock.advance(8000);
+    };
     // Refused in Normal mode: the box alone, and nothing on the wire, however long it is open.
     EXPECT_EQ(run(Operation::SendFile, {.text = path}), Result::None);
     EXPECT_EQ(host.messages.size(), 1) << host.messages.join("#").toStdString();
@@ -197,7 +199,9 @@ TEST_F(SendFileTest, TheTimeOutWaitsWhileTheMediaCheckAsks) {
     debug.debugDirMode = true;
     engine->setSettings(debug);
     host.messages.clear();
-    host.whileAsking = [this] { clock.advance(8000); };
+    host.whileAsking = [this] {
+        clock.advance(8000);
+    };
     EXPECT_EQ(run(Operation::SendFile, {.text = path}), Result::TransOk);
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(sign.ofType(TypeFileHeader).size(), 1u);

@@ -105,8 +105,8 @@ TEST(Folders, LocalPathFallsBackToHomeWhenTheProgramFolderIsUnusable) {
               dir.filePath("prog") + "/");
     EXPECT_EQ(usableLocalFolder(QString(), dir.filePath("missing")), h);
     if (::geteuid() != 0) { // the superuser writes everywhere
-        ASSERT_TRUE(QFile::setPermissions(dir.filePath("prog"),
-                                          QFile::ReadOwner | QFile::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(dir.filePath("prog"), QFile::ReadOwner | QFile::ExeOwner));
         EXPECT_EQ(defaultLocalFolder(dir.filePath("prog")), h);
         QFile::setPermissions(dir.filePath("prog"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

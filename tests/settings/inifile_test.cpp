@@ -68,10 +68,10 @@ TEST(IniFileRead, FollowsProfileRules) {
         {"Nowhere", "Com Port", "def", "def"},     // missing section
         {"main menu", "program path", "x", "C:\\Tools\\Pixlet.exe"}, // LF-only line end
         {"SIGN 1", "Name", "x", "Hall"},                             // no final line end
-        {"Main Menu", "NoEquals", "def", "def"}, // a line without "=" is no key
-        {"Main Menu", "Old Mac", "x", "CR only"}, // CR alone ends a line
+        {"Main Menu", "NoEquals", "def", "def"},                     // a line without "=" is no key
+        {"Main Menu", "Old Mac", "x", "CR only"},                    // CR alone ends a line
         {"Main Menu", "After Mac", "x", "next"},
-        {"System", "Later", "def", "def"},      // a later section of the same name is ignored
+        {"System", "Later", "def", "def"},         // a later section of the same name is ignored
         {"System", "Missing", "  def  ", "  def"}, // the default loses its trailing spaces
     };
     for (const ReadCase& c : cases)

@@ -327,9 +327,9 @@ TEST_F(SignFixture, PlayLogShowsTheSignsLogUntilClosed) {
     m_clock.callAfter(12000, [&] {
         // Polling shows as a busy bar; the log window sits over the main window.
         EXPECT_EQ(f.commForm()->Gauge->maximum(), 0);
-        EXPECT_LE((f.logForm()->frameGeometry().center() - f.frameGeometry().center())
-                      .manhattanLength(),
-                  40);
+        EXPECT_LE(
+            (f.logForm()->frameGeometry().center() - f.frameGeometry().center()).manhattanLength(),
+            40);
         f.logForm()->btClose->click();
     });
     f.btLogClick();
