@@ -3,6 +3,7 @@
 #include "common/link/serialtransport.h"
 #include "common/link/tcptransport.h"
 #include "common/link/transferengine.h"
+#include "common/link/verify.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/playlist/playlistrun.h"
@@ -368,24 +369,13 @@ int verifySent(Runner& runner, const QString& path, const QString& signName) {
                             << "fetched back\n";
         return exitCodeOf(got, Operation::GetFile);
     }
-    QFile sent(path);
-    QFile back(platform::resolvePath(signName, tmp.path()));
-    if (!sent.open(QIODevice::ReadOnly) || !back.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "signctl: verify of " << signName << ": cannot read the files\n";
-        return kVerifyExit;
-    }
-    const QByteArray x = sent.readAll();
-    const QByteArray y = back.readAll();
-    if (x == y) {
-        QTextStream(stdout) << "Verified " << signName << " (" << x.size() << " bytes)\n";
+    const signlink::VerifyOutcome v =
+        signlink::compareWithSignCopy(path, platform::resolvePath(signName, tmp.path()));
+    if (v.same) {
+        QTextStream(stdout) << "Verified " << signName << " (" << v.localSize << " bytes)\n";
         return 0;
     }
-    qsizetype at = 0;
-    while (at < x.size() && at < y.size() && x[at] == y[at])
-        ++at;
-    QTextStream(stderr) << "signctl: verify of " << signName << " failed: the sign's copy ("
-                        << y.size() << " bytes) differs from " << path << " (" << x.size()
-                        << " bytes) from offset " << at << "\n";
+    QTextStream(stderr) << "signctl: " << signlink::verifyFailureText(signName, v) << "\n";
     return kVerifyExit;
 }
 

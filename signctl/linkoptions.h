@@ -13,7 +13,7 @@ struct LinkOptions {
     quint16 tcpPort = 3001;
     QString serial;
     std::int32_t baud = 0;
-    int signId = -1; // -1: not given
+    int signId = -1;  // -1: not given
     bool yes = false; // --yes: a question of the link is answered with OK
 };
 

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
             << signctl::fontUsage() << "\n"
             << signctl::foldersUsage() << "\n"
             << signctl::maintenanceUsage() << "\n"
-            << signctl::scoreUsage();
+            << signctl::scoreUsage() << "\n"
+            << signctl::statusUsage();
         return args.isEmpty() ? 2 : 0;
     }
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return signctl::runMaintenanceCommand(args.mid(1));
     if (first == QLatin1String("font"))
         return signctl::runFontCommand(args);
+    if (first == QLatin1String("status"))
+        return signctl::runStatusCommand(args.mid(1));
     for (qsizetype i = 0; i < args.size(); i += 2)
         if (!args[i].startsWith(QLatin1String("--"))) {
             if (args[i] == QLatin1String("score"))

@@ -11,6 +11,7 @@ int runFontCommand(const QStringList& args);        // font (sign fonts)
 int runFoldersCommand(const QStringList& args);     // --folders
 int runMaintenanceCommand(const QStringList& args); // --maintenance (maintenance link)
 int runScoreCommand(const QStringList& args);       // score (score boards)
+int runStatusCommand(const QStringList& args);      // status (every sign of the table)
 
 QString linkUsage();
 QString formatUsage();
@@ -18,5 +19,6 @@ QString fontUsage();
 QString foldersUsage();
 QString maintenanceUsage();
 QString scoreUsage();
+QString statusUsage();
 
 } // namespace signctl

@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
                         if (guard)
                             guard->abort();
                     });
+                session->setAnswerAtOnce(true);
                 core.note(
                     QStringLiteral("TCP connection from %1").arg(sock->peerAddress().toString()));
                 QObject::connect(sock, &QTcpSocket::readyRead, sock,
@@ -320,6 +321,7 @@ int main(int argc, char** argv) {
         }
         ptySession = std::make_unique<signsim::SignSession>(
             core, [&pty](const QByteArray& b) { pty.write(b); });
+        ptySession->setAnswerAtOnce(true);
         pty.setReceiveHandler([&ptySession](const QByteArray& b) { ptySession->receive(b); });
         if (!opt.ptyLink.isEmpty()) {
             const QFileInfo existing(opt.ptyLink);

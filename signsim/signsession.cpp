@@ -578,6 +578,10 @@ void SignSession::sendPacket(std::uint8_t type, QByteArrayView payload) {
 }
 
 void SignSession::writeLater(QByteArray bytes, std::int64_t delayMs) {
+    if (m_answerAtOnce && delayMs == 0 && m_pending.empty()) {
+        m_write(bytes);
+        return;
+    }
     auto id = std::make_shared<platform::TimerId>(0);
     *id = m_core.clock().callAfter(delayMs, [this, id, bytes = std::move(bytes)] {
         m_pending.erase(*id);

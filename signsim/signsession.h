@@ -32,6 +32,10 @@ public:
 
     // Takes a chunk received on the link.
     void receive(QByteArrayView chunk);
+    // Answers go out at once instead of on the next turn of the event loop: for real links,
+    // where the PC reads them only when its own loop runs again. (In-process links deliver
+    // at once, and an answer written inside the PC's write would reach it re-entered.)
+    void setAnswerAtOnce(bool atOnce) { m_answerAtOnce = atOnce; }
 
     // The largest LEN the sign takes: a full data block with its offset.
     static constexpr int maxLen = signlink::kBlockSize + 4;
@@ -63,6 +67,7 @@ private:
 
     SignCore& m_core;
     Writer m_write;
+    bool m_answerAtOnce = false;
     std::function<void()> m_drop;
     std::unique_ptr<ModemFront> m_modem;
     signlink::Receiver m_receiver;

@@ -2,6 +2,7 @@
 
 #include "common/link/modem.h"
 #include "common/link/signlisting.h"
+#include "common/link/verify.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/playlist/playlistrun.h"
@@ -35,12 +36,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kWarning = QStringLiteral("Warning....");
+const QString kSystem = QStringLiteral("System");
+const QString kVerifyAfterSend = QStringLiteral("Verify After Send");
 const QString kSignIdZero = QStringLiteral("Sign ID can't equal 0,Please change it");
 const QString kLocalFilter =
     QStringLiteral("Supported Media Files|*.SEQ;*.SCH;*.BMP;*.FLI;*.ANX;*.TXT;*.GIF|Sequence Files "
@@ -258,6 +262,7 @@ void TMainForm::placeWindow() {
 
 void TMainForm::loadSettings() {
     m_set = m_ini.load(platform::defaultLocalFolder(m_env.programFolder));
+    m_verifyAfterSend = m_ini.file().readBool(kSystem, kVerifyAfterSend, false);
     cbLocation->clear();
     cbLocation->addItems(m_ini.locationNamesAtStart());
     cbLocation->setCurrentIndex(
@@ -271,7 +276,9 @@ void TMainForm::saveSettings() {
     m_set.location = cbLocation->currentIndex();
     m_set.localPath = localFolder();
     const settings::SignTable table = m_setup->signTable();
-    if (m_ini.save(m_set, table) != settings::WriteStatus::Ok)
+    if (m_ini.save(m_set, table) != settings::WriteStatus::Ok ||
+        m_ini.file().writeBool(kSystem, kVerifyAfterSend, m_verifyAfterSend) !=
+            settings::WriteStatus::Ok)
         m_env.prompter->warning(
             this, kWarning,
             QStringLiteral("The settings could not be saved: %1").arg(m_ini.lastError()));
@@ -366,7 +373,31 @@ void TMainForm::DirListClick() {
 // ---- sign actions ------------------------------------------------------------------------
 
 int TMainForm::sendFile(const QString& signPath, const QString& localFile) {
-    return m_comm->run(CommOp::SendFile, localFile, signlink::fileNameOfPath(signPath));
+    const QString signName = signlink::fileNameOfPath(signPath);
+    const int result = m_comm->run(CommOp::SendFile, localFile, signName);
+    if (result == int(signlink::Result::TransOk) && m_verifyAfterSend)
+        verifySent(localFile, signName);
+    return result;
+}
+
+void TMainForm::verifySent(const QString& localFile, const QString& signName) {
+    QTemporaryDir back(m_env.workFolder + QStringLiteral("verify-XXXXXX"));
+    if (!back.isValid()) {
+        m_env.prompter->warning(this, kWarning,
+                                QStringLiteral("Verify of %1 failed: no temporary folder in %2.")
+                                    .arg(signName, m_env.workFolder));
+        return;
+    }
+    m_comm->setReceiveFolder(platform::withTrailingSlash(back.path()));
+    const int got = m_comm->run(CommOp::GetFile, signName);
+    m_comm->setReceiveFolder(m_env.workFolder);
+    if (got != int(signlink::Result::ReceiveOk))
+        return; // the fetch has reported its own failure
+    const QString text = signlink::verifyFailureText(
+        signName,
+        signlink::compareWithSignCopy(localFile, platform::resolvePath(signName, back.path())));
+    if (!text.isEmpty())
+        m_env.prompter->warning(this, kWarning, text);
 }
 
 void TMainForm::btDirClick() {
@@ -518,12 +549,14 @@ void TMainForm::SetSignTimeClick() {
 void TMainForm::ParaSetupClick() {
     const QString savedPort = m_ini.comPort();
     const int savedBaud = m_ini.baudRate();
+    m_setup->setVerifyAfterSend(m_verifyAfterSend);
     m_setup->prepare();
     const int result = m_env.prompter->exec(*m_setup);
     if (m_setup->acquisitionFinished())
         m_comm->configurePort(m_set.comPort, m_set.baudRate);
     if (result != QDialog::Accepted || !m_setup->okApplied())
         return;
+    m_verifyAfterSend = m_setup->verifyAfterSend();
     if (m_set.baudRate != savedBaud && m_set.comPort == savedPort) {
         if (m_set.signId == 0) {
             m_env.prompter->warning(this, kWarning, kSignIdZero);

@@ -129,11 +129,14 @@ private:
     bool checkSignId();
     void setLocalActions(bool insertPlay, bool send, bool run);
     int sendFile(const QString& signPath, const QString& localFile);
+    // Fetches a file just sent back into a temporary folder and reports a difference.
+    void verifySent(const QString& localFile, const QString& signName);
     void FormClose();
 
     TransEnv m_env;
     settings::TransIni m_ini;
     settings::TransSettings m_set;
+    bool m_verifyAfterSend = false; // System / Verify After Send
     bool m_dialled = false;
     bool m_closed = false;
     std::unique_ptr<TAboutBox> m_about;

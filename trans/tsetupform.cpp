@@ -6,6 +6,7 @@
 #include "common/ui/prompter.h"
 #include "trans/core/setupchecks.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -154,8 +155,12 @@ QWidget* TSetupForm::buildDirModePage() {
     row->addWidget(new QLabel(QStringLiteral("Mode:")));
     row->addWidget(cbDirMode);
     row->addStretch();
+    cbVerifyAfterSend = new QCheckBox(QStringLiteral("Verify after send"));
+    cbVerifyAfterSend->setToolTip(
+        QStringLiteral("Fetch every file back from the sign after it was sent and compare it"));
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
+    layout->addWidget(cbVerifyAfterSend);
     layout->addStretch();
     return page;
 }
@@ -218,6 +223,7 @@ void TSetupForm::prepare() {
     const qsizetype port = ports.indexOf(m_current.comPort);
     cbComPort->setCurrentIndex(port < 0 ? 0 : int(port) + 1);
     cbDirMode->setCurrentIndex(m_current.dirMode);
+    cbVerifyAfterSend->setChecked(m_verifyAfterSend);
     cbBaudRate->setCurrentIndex(cbBaudRate->findText(QString::number(m_current.baudRate)));
     setNote(QStringLiteral(" Note "));
     if (m_probe && m_probe->started() && !m_probe->finished())
@@ -299,6 +305,7 @@ void TSetupForm::btOkClick() {
         return;
     m_current.comPort = cbComPort->currentText();
     m_current.dirMode = cbDirMode->currentIndex();
+    m_verifyAfterSend = cbVerifyAfterSend->isChecked();
     // With no rate selected (a stored rate outside the list) the current rate stays.
     if (cbBaudRate->currentIndex() >= 0)
         m_current.baudRate = cbBaudRate->currentText().toInt();

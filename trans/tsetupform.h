@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -56,6 +57,9 @@ public:
     bool acquisitionFinished() const { return m_acqStarted && m_acqFinished; }
     // True when the last opening ended through OK with every entry accepted.
     bool okApplied() const { return m_okApplied; }
+    // "Verify after send" on the Dir Mode page (TRANS.INI System / Verify After Send).
+    bool verifyAfterSend() const { return m_verifyAfterSend; }
+    void setVerifyAfterSend(bool on) { m_verifyAfterSend = on; }
 
     // The working copies of the format codes.
     const QString& dateCode() const { return m_dateCode; }
@@ -78,6 +82,7 @@ public:
     QLabel* lbMsg2;
     QProgressBar* Gauge;
     QComboBox* cbDirMode;
+    QCheckBox* cbVerifyAfterSend;
     QLabel* stDateSample;
     QComboBox* cbDateStyle;
     QLabel* stTimeSample;
@@ -96,6 +101,7 @@ protected:
     void done(int r) override;
 
 private:
+    bool m_verifyAfterSend = false;
     QWidget* buildCommKindPage();
     QWidget* buildComPortPage();
     QWidget* buildDirModePage();

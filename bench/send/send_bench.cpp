@@ -20,8 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,30 @@ struct QuietHost : signlink::TransferHost {
 };
 
 using bench::cpuSeconds;
+
+// The real clock, with the lateness of every 30 ms pause recorded: how long after its
+// deadline the call ran.
+class PauseWatch : public platform::Clock {
+public:
+    std::int64_t nowMs() const override { return m_clock.nowMs(); }
+    QDateTime localDateTime() const override { return m_clock.localDateTime(); }
+    platform::TimerId callAfter(std::int64_t ms, std::function<void()> fn) override {
+        if (ms != 30)
+            return m_clock.callAfter(ms, std::move(fn));
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        return m_clock.callAfter(ms, [this, due, fn = std::move(fn)] {
+            lateUs.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - due)
+                    .count());
+            fn();
+        });
+    }
+    void cancel(platform::TimerId id) override { m_clock.cancel(id); }
+    std::vector<double> lateUs;
+
+private:
+    platform::QtClock m_clock;
+};
 
 void BM_Send1MiBOverTcp(benchmark::State& state) {
     QTemporaryDir tmp;
@@ -67,7 +93,7 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
         }
     }
 
-    platform::QtClock clock;
+    PauseWatch clock;
     QuietHost host;
     signlink::TransferEngine engine(clock, host);
     signlink::TcpTransport link;
@@ -120,6 +146,11 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
     // processes' wake-ups, the loopback).
     state.counters["over_ms_per_packet"] = (per - kFloorSeconds) * 1000.0 / 515;
     state.counters["pc_cpu_pct"] = 100.0 * cpu / std::max(1e-9, wall);
+    if (!clock.lateUs.empty()) {
+        std::sort(clock.lateUs.begin(), clock.lateUs.end());
+        state.counters["pause_late_median_us"] = clock.lateUs[clock.lateUs.size() / 2];
+        state.counters["pause_late_p95_us"] = clock.lateUs[clock.lateUs.size() * 95 / 100];
+    }
     state.SetBytesProcessed(std::int64_t(n) * 1024 * 1024);
     sim.terminate();
     sim.waitForFinished(5000);

@@ -35,7 +35,12 @@ bool TcpTransport::isOpen() const {
 bool TcpTransport::write(QByteArrayView bytes) {
     if (!isOpen())
         return false;
-    return m_socket.write(bytes.data(), bytes.size()) == bytes.size();
+    if (m_socket.write(bytes.data(), bytes.size()) != bytes.size())
+        return false;
+    // Out now: the peer waits for exactly these bytes, and the socket's own flush would
+    // wait for another turn of the event loop.
+    m_socket.flush();
+    return true;
 }
 
 void TcpTransport::close() {

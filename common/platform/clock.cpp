@@ -1,28 +1,96 @@
 #include "common/platform/clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <unordered_map>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace platform {
 
+// Qt clock timers: one timerfd armed for the earliest deadline and watched by a socket
+// notifier. Deadlines are nanoseconds of the monotonic clock, so a 30 ms pause ends 30 ms
+// after it was asked for: QTimer keeps whole milliseconds, and the glib dispatcher rounds its
+// poll time-out up to the next millisecond once more. Without a timerfd, QTimer stands in.
 struct QtClock::Impl {
     QElapsedTimer elapsed;
     TimerId next = 1;
-    std::unordered_map<TimerId, QPointer<QTimer>> timers;
+    int fd = -1;
+    bool triedFd = false;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::map<std::pair<std::int64_t, TimerId>, std::function<void()>> queue; // (due ns, id)
+    std::unordered_map<TimerId, std::int64_t> dueOf;
+    std::unordered_map<TimerId, QPointer<QTimer>> timers; // the QTimer stand-in
+
+    ~Impl() {
+        notifier.reset();
+        if (fd >= 0)
+            ::close(fd);
+        for (auto& [id, t] : timers)
+            delete t.data();
+    }
+
+    static std::int64_t nowNs() {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
+    bool useFd() {
+        if (!triedFd && QCoreApplication::instance()) {
+            triedFd = true;
+            fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+            if (fd >= 0) {
+                notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+                QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                                 [this] { fire(); });
+            }
+        }
+        return fd >= 0;
+    }
+
+    void arm() {
+        itimerspec spec{};
+        if (!queue.empty()) {
+            // A deadline already past still needs a non-zero time to arm the timer.
+            const std::int64_t due = std::max<std::int64_t>(1, queue.begin()->first.first);
+            spec.it_value.tv_sec = time_t(due / 1000000000);
+            spec.it_value.tv_nsec = long(due % 1000000000);
+        }
+        ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+
+    void fire() {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const ssize_t n = ::read(fd, &expirations, sizeof expirations);
+        // What was due when the timer fired runs in deadline order; calls made meanwhile
+        // wait for the next turn of the loop, as QTimer's would.
+        const std::int64_t now = nowNs();
+        const TimerId last = next - 1;
+        while (!queue.empty() && queue.begin()->first.first <= now &&
+               queue.begin()->first.second <= last) {
+            auto node = queue.extract(queue.begin());
+            dueOf.erase(node.key().second);
+            arm(); // a modal loop inside the call still hears the rest
+            node.mapped()();
+        }
+        arm();
+    }
 };
 
 QtClock::QtClock() : m(std::make_unique<Impl>()) {
     m->elapsed.start();
 }
 
-QtClock::~QtClock() {
-    for (auto& [id, t] : m->timers)
-        delete t.data();
-}
+QtClock::~QtClock() = default;
 
 std::int64_t QtClock::nowMs() const {
     return m->elapsed.elapsed();
@@ -34,6 +102,16 @@ QDateTime QtClock::localDateTime() const {
 
 TimerId QtClock::callAfter(std::int64_t ms, std::function<void()> fn) {
     const TimerId id = m->next++;
+    ms = std::max<std::int64_t>(0, ms);
+    if (m->useFd()) {
+        const std::int64_t due = Impl::nowNs() + ms * 1000000;
+        const bool first = m->queue.empty() || due < m->queue.begin()->first.first;
+        m->queue.emplace(std::pair{due, id}, std::move(fn));
+        m->dueOf.emplace(id, due);
+        if (first)
+            m->arm();
+        return id;
+    }
     auto* t = new QTimer;
     t->setSingleShot(true);
     t->setTimerType(Qt::PreciseTimer);
@@ -43,11 +121,16 @@ TimerId QtClock::callAfter(std::int64_t ms, std::function<void()> fn) {
         fn();
     });
     m->timers.emplace(id, t);
-    t->start(static_cast<int>(std::max<std::int64_t>(0, ms)));
+    t->start(static_cast<int>(ms));
     return id;
 }
 
 void QtClock::cancel(TimerId id) {
+    if (auto d = m->dueOf.find(id); d != m->dueOf.end()) {
+        m->queue.erase(std::pair{d->second, id});
+        m->dueOf.erase(d);
+        return; // a timer armed for it fires once more and finds nothing due
+    }
     auto it = m->timers.find(id);
     if (it == m->timers.end())
         return;

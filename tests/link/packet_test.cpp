@@ -1,6 +1,10 @@
 #include "common/link/packet.h"
+#include "common/link/verify.h"
 
 #include "qtprint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +167,39 @@ TEST(Receiver, LargestBlockFitsTheBuffer) {
     Receiver rx;
     const Collected c = feedAll(rx, {"<" + pkt, "<" + pkt});
     EXPECT_EQ(c.packets.size(), 2u);
+}
+
+TEST(Verify, ReportsTheFirstDifferingOffset) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    QByteArray big(200000, 'a');
+    QByteArray changed = big;
+    changed[150001] = 'b';
+    struct Case {
+        QByteArray local, sign;
+        bool same;
+        qint64 at;
+    } cases[] = {
+        {big, big, true, -1}, {big, changed, false, 150001}, {big, big.left(70000), false, 70000},
+        {"", "", true, -1},   {"abc", "abcd", false, 3},
+    };
+    for (const Case& c : cases) {
+        const signlink::VerifyOutcome v =
+            signlink::compareWithSignCopy(put("L", c.local), put("S", c.sign));
+        EXPECT_EQ(v.same, c.same);
+        EXPECT_EQ(v.firstDifference, c.at);
+    }
+    const signlink::VerifyOutcome v =
+        signlink::compareWithSignCopy(put("L", "abc"), put("S", "abd"));
+    EXPECT_EQ(signlink::verifyFailureText("LOGO.BMP", v),
+              "Verify of LOGO.BMP failed: the sign's copy (3 bytes) differs from the local file "
+              "(3 bytes) from offset 2.");
+    EXPECT_TRUE(signlink::verifyFailureText(
+                    "X.BMP", signlink::compareWithSignCopy(dir.filePath("none"), put("S", "")))
+                    .contains("cannot read"));
 }

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -146,6 +149,31 @@ TEST_F(E2e, OverTcpSendListGetAndDelete) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Verified HOLIDA~1.BMP (4103 bytes)")))
         << r.out.toStdString();
+    // Every sign of the table, one after the other; a silent one does not stop the rest.
+    {
+        QFile ini(path(QStringLiteral("cfg/TRANS.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[System]\r\nCommunication Kind=1\r\nTCP IP Port=" + port.toLatin1() +
+                  "\r\n[SIGN 1]\r\nName=Gone\r\nIP Address=127.0.0.2\r\nSign ID=1\r\n"
+                  "[SIGN 2]\r\nName=Hall\r\nIP Address=127.0.0.1\r\nSign ID=1\r\n");
+    }
+    QProcess st;
+    st.setProcessEnvironment(m_env);
+    st.start(binDir() + QStringLiteral("/signctl"),
+             {QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_TRUE(st.waitForFinished(60000));
+    EXPECT_EQ(st.exitCode(), 10);
+    const QJsonArray rows = QJsonDocument::fromJson(st.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][QStringLiteral("name")].toString(), QStringLiteral("Gone"));
+    EXPECT_FALSE(rows[0][QStringLiteral("answers")].toBool());
+    EXPECT_EQ(rows[1][QStringLiteral("name")].toString(), QStringLiteral("Hall"));
+    EXPECT_TRUE(rows[1][QStringLiteral("answers")].toBool());
+    EXPECT_EQ(rows[1][QStringLiteral("link")].toString(),
+              QStringLiteral("TCP 127.0.0.1:%1, sign ID 1").arg(port));
+    EXPECT_GE(rows[1][QStringLiteral("files")].toInt(), 2);
+    EXPECT_GT(rows[1][QStringLiteral("freeBytes")].toDouble(), 0);
+
     r = ctl({QStringLiteral("short"), QStringLiteral("Holiday Picture.bmp")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("/HOLIDA~1.BMP"))) << r.out.toStdString();

@@ -91,6 +91,8 @@ protected:
     }
 
     std::unique_ptr<signlink::Transport> connectToSign(const QString& device, int speed) {
+        if (m_onLinkOpened)
+            m_onLinkOpened(m_links.size());
         auto [pc, sign] = signlink::MemoryTransport::pair();
         signlink::MemoryTransport* signEnd = sign.get();
         signEnd->open();
@@ -158,5 +160,6 @@ protected:
     std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
     std::vector<OpenedLink> m_links;
     QStringList m_viewed;
+    std::function<void(size_t index)> m_onLinkOpened; // before each link the window opens
     std::unique_ptr<TMainForm> m_form;
 };

@@ -100,6 +100,36 @@ TEST_F(SignFixture, SendFileSkipsPlayListsAndListsTheSign) {
     EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('|').toStdString();
 }
 
+TEST_F(SignFixture, VerifyAfterSendFetchesTheFileBackAndReportsADifference) {
+    seedTcpSettings();
+    settings::TransIni ini(iniPath());
+    ASSERT_EQ(ini.file().writeBool("System", "Verify After Send", true), settings::WriteStatus::Ok);
+    writeFile(mediaFolder() + "LOGO.BMP", QByteArray(5000, 'L'));
+    TMainForm& f = createForm();
+    const size_t before = m_links.size();
+    f.selectLocalFiles({"LOGO.BMP"});
+    f.btSendClick();
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('|').toStdString();
+    EXPECT_EQ(m_links.size(), before + 3); // send, fetch back, listing
+
+    // A sign that stores something else: the difference and its offset are reported.
+    writeFile(mediaFolder() + "NEWS.ANX", QByteArray(3000, 'N'));
+    f.refreshLocalLists();
+    m_onLinkOpened = [this, fetch = before + 4](size_t index) {
+        if (index == fetch) { // the fetch after the send
+            QByteArray bad(3000, 'N');
+            bad[2100] = 'x';
+            writeFile(path("sign/NEWS.ANX"), bad);
+        }
+    };
+    f.selectLocalFiles({"NEWS.ANX"});
+    f.btSendClick();
+    EXPECT_EQ(m_prompter.messages(),
+              QStringList{"Verify of NEWS.ANX failed: the sign's copy (3000 bytes) differs from "
+                          "the local file (3000 bytes) from offset 2100."});
+    EXPECT_TRUE(QDir(path("work")).entryList({"verify-*"}, QDir::Dirs).isEmpty());
+}
+
 TEST_F(SignFixture, LongNamesArriveUnderTheirShortNames) {
     seedTcpSettings();
     writeFile(mediaFolder() + "Summer Greeting.anx", "S");
