@@ -103,13 +103,16 @@ bool TransferWindow::askQuestion(const QString& text, const QString& caption) {
 }
 
 std::optional<signlink::DateTimeEntry> TransferWindow::askDateTime(signlink::DateTimeGroup group) {
-    // A child of the transfer window opens above it and takes the focus; owned by the main
-    // window it could open underneath, out of reach.
-    if (m_dateForm.parentWidget() != this)
-        m_dateForm.setParent(this, m_dateForm.windowFlags());
+    // Shown as a child of the transfer window it opens above it and takes the focus; owned by
+    // the main window it could open underneath, out of reach. Its owner gets it back after.
+    QWidget* owner = m_dateForm.parentWidget();
+    const Qt::WindowFlags flags = m_dateForm.windowFlags();
+    m_dateForm.setParent(this, flags);
     m_dateForm.prepare(group == signlink::DateTimeGroup::Date ? TDateForm::Part::Date
                                                               : TDateForm::Part::Time);
-    return m_dateForm.finish(m_prompter.exec(m_dateForm));
+    const int answer = m_prompter.exec(m_dateForm);
+    m_dateForm.setParent(owner, flags);
+    return m_dateForm.finish(answer);
 }
 
 void TransferWindow::finished(signlink::Result result) {
