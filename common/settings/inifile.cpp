@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <unordered_map>
 
@@ -475,11 +476,15 @@ QByteArray IniFile::withValues(const QByteArray& bytes, const QList<Write>& writ
     QHash<QString, qsizetype> entryAt;     // section + key -> entry's line
     QHash<QString, std::size_t> sectionAt; // section -> first section with a header
     std::unordered_map<qsizetype, const Entry*> entryOfLine;
+    QSet<QString> seen; // only the first section of a name is searched
     for (std::size_t i = 0; i < p.sections.size(); ++i) {
         const Section& sec = p.sections[i];
         if (sec.headerLine < 0)
             continue;
         const QString name = fold(sec.name);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
         for (const Entry& e : sec.entries) {
             const QString k = slot(name, fold(e.key));
             if (!entryAt.contains(k))
@@ -545,16 +550,15 @@ QByteArray IniFile::withValues(const QByteArray& bytes, const QList<Write>& writ
             out += bytes.mid(l.start, l.next - l.start);
         }
         if (const auto a = appended.find(i); a != appended.end()) {
-            if (!out.endsWith('\n')) // the file ends without a line end
+            if (!out.endsWith('\n') && !out.endsWith('\r')) // the file ends without a line end
                 out += "\r\n";
             for (const std::size_t x : a->second)
                 out += pool[x].key + '=' + pool[x].value + "\r\n";
         }
     }
     for (const auto& [name, list] : created) {
-        if (!out.isEmpty() && !out.endsWith('\n'))
-            out += "\r\n";
-        if (!out.isEmpty())
+        // A new section follows the last line directly.
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
             out += "\r\n";
         out += '[' + name + "]\r\n";
         for (const std::size_t x : list)

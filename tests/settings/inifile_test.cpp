@@ -294,6 +294,7 @@ TEST(IniFileBatch, OnePassEndsAsKeyByKeyWritesWould) {
         "[A]\r\nx=1\r\n\r\n[b]\r\ny = 2\r\nflag\r\n[a]\r\nz=3",
         "; top\r\n[Sec]\r\nKey=old\r\n[Other]",
         "[A]\nx=1\n[A]\nx=2\ny=3\n",
+        "[A]\rx=1\r[b]\ry=2", // CR alone ends lines
     };
     const QList<IniFile::Write> writes = {
         {"a", "X", "10"},
