@@ -141,7 +141,7 @@ TEST_F(ScoreCtl, ExportAndImportRoundTrip) {
     const QByteArray scr = readFile(QStringLiteral("N00.SCR"));
     EXPECT_TRUE(scr.contains("Sign ID=1\r\n"));
     EXPECT_TRUE(scr.contains("[TEXT 0]\r\nString=25\r\n"));
-    EXPECT_TRUE(scr.contains("Text Type=1\r\n\r\n[TEXT 1]\r\nString=2A\r\n"));
+    EXPECT_TRUE(scr.contains("Text Type=1\r\n[TEXT 1]\r\nString=2A\r\n"));
     EXPECT_EQ(scr.count("Text Type=1"), 1);
 
     // Bad input: the editor's messages, nothing written.

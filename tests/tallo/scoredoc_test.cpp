@@ -111,10 +111,11 @@ TEST_F(ScoreDoc, SaveWritesEveryKeyInOrderAndLoadsBack) {
     const QString p = m_tmp.filePath(QStringLiteral("BOARD.SCR"));
     ASSERT_TRUE(d.save(p).ok);
     const QByteArray bytes = read(p);
-    EXPECT_TRUE(bytes.startsWith("[Frame]\r\nSign ID=7\r\nDisplay time=90\r\n\r\n[TEXT 0]\r\n"
+    // Sections follow one another without blank lines, as the profile functions write them.
+    EXPECT_TRUE(bytes.startsWith("[Frame]\r\nSign ID=7\r\nDisplay time=90\r\n[TEXT 0]\r\n"
                                  "String=HOME 12\r\nButton Caption=TEXT 1\r\nX axis=0\r\n"
                                  "Y axis=0\r\nFont=2\r\nColor=0\r\nFont Type=0\r\nText Type=0\r\n"
-                                 "\r\n[TEXT 1]\r\nString=Show Time\r\n"))
+                                 "[TEXT 1]\r\nString=Show Time\r\n"))
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("String=Caf\xe9 }{\r\n")); // Windows-1252
     EXPECT_TRUE(bytes.contains("[TEXT 19]"));
