@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -77,15 +78,26 @@ QHBoxLayout* consoleTopPanel(const QString& label, QWidget* selector, QPushButto
     return top;
 }
 
+QIcon suiteIcon(const QString& name) {
+    const QString path = QStringLiteral(":/signsuite/icons/%1.svg").arg(name);
+    if (!QFile::exists(path))
+        return QIcon();
+    QIcon icon(path);
+    // Without Qt's SVG icon engine the file gives no picture: the caller falls back then.
+    return icon.pixmap(QSize(20, 20)).isNull() ? QIcon() : icon;
+}
+
 QToolButton* glyphButton(const QString& text, const QString& hint, const char* themeIcon,
                          int fallbackPixmap) {
     auto* b = new QToolButton;
     b->setText(text);
     b->setToolTip(hint);
     b->setAccessibleName(hint);
-    b->setIcon(QIcon::fromTheme(
-        QLatin1String(themeIcon),
-        QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallbackPixmap))));
+    b->setIcon(suiteIcon(text.toLower()));
+    if (b->icon().isNull())
+        b->setIcon(QIcon::fromTheme(QLatin1String(themeIcon),
+                                    QApplication::style()->standardIcon(
+                                        static_cast<QStyle::StandardPixmap>(fallbackPixmap))));
     b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;

@@ -35,8 +35,13 @@ void placeMainWindow(QWidget* window, const QSize& size);
 QHBoxLayout* consoleTopPanel(const QString& label, QWidget* selector, QPushButton** dial,
                              QPushButton** hangUp, QPushButton** close);
 
+// The suite's own icon of that name ("delete", "get", "send", "dimming", "dir"); a null icon
+// when there is none or SVG pictures cannot be drawn.
+QIcon suiteIcon(const QString& name);
+
 // A glyph button of the remote pane: icon only, the hint says what it does. The icon is the
-// theme's icon of that name, else the style's fallback.
+// suite's own icon named by the lower-case text, else the theme's icon of that name, else
+// the style's fallback.
 QToolButton* glyphButton(const QString& text, const QString& hint, const char* themeIcon,
                          int fallbackPixmap);
 

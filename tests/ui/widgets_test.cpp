@@ -1,5 +1,6 @@
 #include "common/platform/clock.h"
 #include "common/platform/instance.h"
+#include "common/ui/dialogparts.h"
 #include "common/ui/prompter.h"
 #include "common/ui/statuswait.h"
 #include "common/ui/textviewer.h"
@@ -13,10 +14,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "tests/ui/uitestapp.h"
 
@@ -35,6 +40,17 @@ protected:
 };
 
 } // namespace
+
+TEST_F(UiTest, RemotePaneButtonsCarryTheSuitesOwnIcons) {
+    for (const char* name : {"Delete", "Get", "Dimming", "Send", "Dir"}) {
+        const QIcon own = suiteIcon(QString::fromLatin1(name).toLower());
+        ASSERT_FALSE(own.isNull()) << name; // drawn from the suite's SVG
+        std::unique_ptr<QToolButton> b(glyphButton(QString::fromLatin1(name), "hint", "edit-delete",
+                                                   int(QStyle::SP_TrashIcon)));
+        EXPECT_EQ(b->icon().pixmap(20, 20).toImage(), own.pixmap(20, 20).toImage()) << name;
+    }
+    EXPECT_TRUE(suiteIcon("no-such-icon").isNull());
+}
 
 TEST_F(UiTest, ToolsMenuEntriesShortcutsAndMessages) {
     struct Case {
