@@ -58,14 +58,14 @@ struct QtClock::Impl {
     }
 
     void arm() {
-        itimerspec spec{};
+        itimerspec deadline{};
         if (!queue.empty()) {
             // A deadline already past still needs a non-zero time to arm the timer.
             const std::int64_t due = std::max<std::int64_t>(1, queue.begin()->first.first);
-            spec.it_value.tv_sec = time_t(due / 1000000000);
-            spec.it_value.tv_nsec = long(due % 1000000000);
+            deadline.it_value.tv_sec = time_t(due / 1000000000);
+            deadline.it_value.tv_nsec = long(due % 1000000000);
         }
-        ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &deadline, nullptr);
     }
 
     void fire() {
