@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         toolswitch::StartDecision::HandOver)
         return 0;
 
-    platform::QtClock clock;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime);
     MendoEnv env;
     env.clock = &clock;
     env.prompter = &ui::defaultPrompter();

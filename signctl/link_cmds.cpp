@@ -313,7 +313,7 @@ public:
     }
 
 private:
-    platform::QtClock m_clock;
+    platform::QtClock m_clock{platform::QtClock::Wake::OnTime};
     ConsoleHost m_host;
     signlink::TransferEngine m_engine{m_clock, m_host};
     std::unique_ptr<signlink::Transport> m_transport;

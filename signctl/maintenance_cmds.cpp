@@ -129,7 +129,7 @@ public:
 
 private:
     std::uint8_t m_signId;
-    platform::QtClock m_clock;
+    platform::QtClock m_clock{platform::QtClock::Wake::OnTime};
     signlink::SerialTransport m_port;
     MaintenanceHost m_host;
     signlink::TransferEngine m_engine{m_clock, m_host};

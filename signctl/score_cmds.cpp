@@ -134,7 +134,7 @@ int lineCommand(const QString& cmd, const QStringList& args, const LinkOptions& 
         line = std::move(t);
     }
 
-    platform::QtClock clock;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime);
     signlink::ScoreCommand command(clock);
     QEventLoop loop;
     signlink::ScoreCommandResult result;

@@ -70,7 +70,7 @@ SignStatus askSign(const settings::TSIGN_TBL& row, const settings::TransSettings
                    const QTemporaryDir& tmp) {
     SignStatus st;
     st.name = row.name;
-    platform::QtClock clock;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime);
     SilentHost host;
     signlink::TransferEngine engine(clock, host);
     host.clock = &clock;

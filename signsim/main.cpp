@@ -1,5 +1,6 @@
 // signsim: the virtual sign. Serves the sign's packet protocol, sign text streams and the
 // poll over TCP and/or a pseudo-terminal, on a folder that stands in for the sign's disk.
+#include "common/link/tcptransport.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "signsim/ptylink.h"
@@ -285,10 +286,8 @@ int main(int argc, char** argv) {
                 auto* session = new signsim::SignSession(
                     core,
                     [guard](const QByteArray& b) {
-                        if (guard) {
-                            guard->write(b);
-                            guard->flush(); // the PC is waiting for exactly these bytes
-                        }
+                        if (guard) // the PC is waiting for exactly these bytes
+                            signlink::writeNow(*guard, b);
                     },
                     [guard] {
                         if (guard)

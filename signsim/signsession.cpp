@@ -59,8 +59,13 @@ void SignSession::receive(QByteArrayView chunk) {
         through = m_modem->feed(chunk);
         chunk = through;
     }
-    for (char c : chunk)
-        onByte(c);
+    // A packet's bytes go to the receiver in one piece; a data block is 2 KiB of them.
+    for (qsizetype i = 0; i < chunk.size();) {
+        if (!m_deaf && m_receiver.inPacket())
+            i += m_receiver.feedPacket(chunk.sliced(i), m_handler);
+        else
+            onByte(chunk[i++]);
+    }
 }
 
 void SignSession::onByte(char c) {

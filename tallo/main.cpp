@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         toolswitch::StartDecision::HandOver)
         return 0;
 
-    platform::QtClock clock;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime);
     TalloEnv env;
     env.clock = &clock;
     env.prompter = &ui::defaultPrompter();

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::QtClock clock;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime);
     TransEnv env;
     env.clock = &clock;
     env.prompter = &ui::defaultPrompter();

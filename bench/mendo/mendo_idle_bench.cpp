@@ -21,7 +21,7 @@ void BM_MendoIdleOnLine(benchmark::State& state) {
     QTemporaryDir dir;
     qputenv("SIGNSUITE_WORKDIR", dir.path().toUtf8());
     qputenv("SIGNSUITE_WINDIR", dir.path().toUtf8());
-    platform::QtClock clock;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime); // as the program runs it
     ui::ScriptedPrompter prompter;
     std::vector<std::unique_ptr<signlink::MemoryTransport>> signs;
     MendoEnv env;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -45,29 +46,83 @@ struct QuietHost : signlink::TransferHost {
 };
 
 using bench::cpuSeconds;
+using Steady = std::chrono::steady_clock;
 
-// The real clock, with the lateness of every 30 ms pause recorded: how long after its
-// deadline the call ran.
+double usBetween(Steady::time_point a, Steady::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The TCP link with the moments of every exchange noted: when the engine wrote to the sign,
+// and when the sign's answer reached the engine.
+class WatchedLink : public signlink::Transport {
+public:
+    WatchedLink() {
+        m_tcp.setReceiveHandler([this](QByteArrayView b) {
+            const auto now = Steady::now();
+            if (m_wrote) {
+                answerUs.push_back(usBetween(*m_wrote, now));
+                m_wrote.reset();
+            }
+            lastAnswer = now;
+            deliver(b);
+        });
+        m_tcp.setErrorHandler([this](const QString& t) { reportError(t); });
+        m_tcp.setConnectedHandler([this] { reportConnected(); });
+    }
+    void setAddress(const QString& host, quint16 port) { m_tcp.setAddress(host, port); }
+    bool open() override { return m_tcp.open(); }
+    bool isOpen() const override { return m_tcp.isOpen(); }
+    bool write(QByteArrayView bytes) override {
+        const bool ok = m_tcp.write(bytes);
+        m_wrote = Steady::now();
+        return ok;
+    }
+    void close() override { m_tcp.close(); }
+    QString errorString() const override { return m_tcp.errorString(); }
+
+    std::vector<double> answerUs; // last write to the answer's arrival
+    std::optional<Steady::time_point> lastAnswer;
+
+private:
+    signlink::TcpTransport m_tcp;
+    std::optional<Steady::time_point> m_wrote;
+};
+
+// The real clock, with each 30 ms pause watched: how long after the sign's answer it was
+// asked for, how long after its deadline the call ran, and how long the call (the writes)
+// took.
 class PauseWatch : public platform::Clock {
 public:
+    explicit PauseWatch(const WatchedLink& link) : m_link(link) {}
     std::int64_t nowMs() const override { return m_clock.nowMs(); }
     QDateTime localDateTime() const override { return m_clock.localDateTime(); }
     platform::TimerId callAfter(std::int64_t ms, std::function<void()> fn) override {
         if (ms != 30)
             return m_clock.callAfter(ms, std::move(fn));
-        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto asked = Steady::now();
+        if (m_link.lastAnswer)
+            reactUs.push_back(usBetween(*m_link.lastAnswer, asked));
+        const auto due = asked + std::chrono::milliseconds(ms);
         return m_clock.callAfter(ms, [this, due, fn = std::move(fn)] {
-            lateUs.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - due)
-                    .count());
+            const auto ran = Steady::now();
+            lateUs.push_back(usBetween(due, ran));
             fn();
+            writeUs.push_back(usBetween(ran, Steady::now()));
         });
     }
     void cancel(platform::TimerId id) override { m_clock.cancel(id); }
-    std::vector<double> lateUs;
+    std::vector<double> reactUs, lateUs, writeUs;
 
 private:
-    platform::QtClock m_clock;
+    const WatchedLink& m_link;
+    platform::QtClock m_clock{platform::QtClock::Wake::OnTime};
 };
 
 void BM_Send1MiBOverTcp(benchmark::State& state) {
@@ -93,10 +148,10 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
         }
     }
 
-    PauseWatch clock;
+    WatchedLink link;
+    PauseWatch clock(link);
     QuietHost host;
     signlink::TransferEngine engine(clock, host);
-    signlink::TcpTransport link;
     link.setAddress(QStringLiteral("127.0.0.1"), port);
     engine.attach(&link);
     signlink::EngineSettings settings;
@@ -146,11 +201,16 @@ void BM_Send1MiBOverTcp(benchmark::State& state) {
     // processes' wake-ups, the loopback).
     state.counters["over_ms_per_packet"] = (per - kFloorSeconds) * 1000.0 / 515;
     state.counters["pc_cpu_pct"] = 100.0 * cpu / std::max(1e-9, wall);
+    // Where the time beyond each pause goes, medians in microseconds.
     if (!clock.lateUs.empty()) {
-        std::sort(clock.lateUs.begin(), clock.lateUs.end());
-        state.counters["pause_late_median_us"] = clock.lateUs[clock.lateUs.size() / 2];
-        state.counters["pause_late_p95_us"] = clock.lateUs[clock.lateUs.size() * 95 / 100];
+        std::vector<double> late = clock.lateUs;
+        std::sort(late.begin(), late.end());
+        state.counters["pause_late_median_us"] = late[late.size() / 2];
+        state.counters["pause_late_p95_us"] = late[late.size() * 95 / 100];
     }
+    state.counters["write_us"] = median(clock.writeUs);
+    state.counters["answer_us"] = median(link.answerUs);
+    state.counters["react_us"] = median(clock.reactUs);
     state.SetBytesProcessed(std::int64_t(n) * 1024 * 1024);
     sim.terminate();
     sim.waitForFinished(5000);

@@ -205,15 +205,24 @@ void Receiver::feed(QByteArrayView chunk, const Handler& handler) {
     const qsizetype n = chunk.size();
     qsizetype i = 0;
     while (i < n) {
-        if (!m_inPacket) {
-            const void* start = std::memchr(p + i, kPacketStart, size_t(n - i));
-            if (!start)
-                return;
-            i = static_cast<const char*>(start) - p + 1;
-            m_inPacket = true;
-            m_index = 0;
+        if (m_inPacket) {
+            i += feedPacket(chunk.sliced(i), handler);
             continue;
         }
+        const void* start = std::memchr(p + i, kPacketStart, size_t(n - i));
+        if (!start)
+            return;
+        i = static_cast<const char*>(start) - p + 1;
+        m_inPacket = true;
+        m_index = 0;
+    }
+}
+
+qsizetype Receiver::feedPacket(QByteArrayView chunk, const Handler& handler) {
+    const char* p = chunk.data();
+    const qsizetype n = chunk.size();
+    qsizetype i = 0;
+    while (i < n && m_inPacket) {
         if (m_index < 2) {
             // A ">" among the first two bytes can never be the end: LEN + 9 is at least 9.
             m_buf[m_index++] = p[i++];
@@ -253,6 +262,7 @@ void Receiver::feed(QByteArrayView chunk, const Handler& handler) {
         m_index += k;
         i += k;
     }
+    return i;
 }
 
 } // namespace signlink

@@ -142,6 +142,10 @@ public:
 
     // Consumes a chunk in order; calls handler for every packet end or drop in it.
     void feed(QByteArrayView chunk, const Handler& handler);
+    // Consumes bytes of the packet in progress only, up to its end or drop (or the chunk's
+    // end); returns how many it took. For readers that treat bytes between packets
+    // themselves.
+    qsizetype feedPacket(QByteArrayView chunk, const Handler& handler);
     // Forgets any partial packet.
     void reset();
     bool inPacket() const { return m_inPacket; }

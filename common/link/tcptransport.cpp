@@ -1,6 +1,33 @@
 #include "common/link/tcptransport.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace signlink {
+
+bool writeNow(QTcpSocket& socket, QByteArrayView bytes) {
+    qsizetype sent = 0;
+    const qintptr fd = socket.socketDescriptor();
+    if (fd >= 0 && socket.bytesToWrite() == 0) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(int(fd), bytes.data() + sent, size_t(bytes.size() - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (sent == bytes.size())
+        return true;
+    const QByteArrayView rest = bytes.sliced(sent);
+    if (socket.write(rest.data(), rest.size()) != rest.size())
+        return false;
+    socket.flush();
+    return true;
+}
 
 TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &TcpTransport::readAvailable);
@@ -35,12 +62,8 @@ bool TcpTransport::isOpen() const {
 bool TcpTransport::write(QByteArrayView bytes) {
     if (!isOpen())
         return false;
-    if (m_socket.write(bytes.data(), bytes.size()) != bytes.size())
-        return false;
-    // Out now: the peer waits for exactly these bytes, and the socket's own flush would
-    // wait for another turn of the event loop.
-    m_socket.flush();
-    return true;
+    // Out now: the peer waits for exactly these bytes.
+    return writeNow(m_socket, bytes);
 }
 
 void TcpTransport::close() {

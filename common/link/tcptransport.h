@@ -9,6 +9,13 @@
 
 namespace signlink {
 
+// Writes the bytes to a connected socket at once. When nothing is queued in the socket they
+// go straight to the kernel: QTcpSocket would queue them and switch its write notifier on
+// and off around each write, two extra wake-ups of the event loop for every packet. What
+// the kernel does not take, and every error, goes through the socket's own queue and
+// reporting. False when the socket refused the bytes.
+bool writeNow(QTcpSocket& socket, QByteArrayView bytes);
+
 class TcpTransport : public QObject, public Transport {
     Q_OBJECT
 public:

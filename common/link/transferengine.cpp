@@ -173,9 +173,13 @@ void TransferEngine::statusThen(const QString& text, int ms, std::function<void(
 void TransferEngine::sendPacket(const QByteArray& packet, bool shortPreamble) {
     m_lastPacket = packet;
     schedule(kSendPauseMs, [this, packet, shortPreamble] {
-        m_transport->write(shortPreamble ? signlink::shortPreamble() : longPreamble());
-        m_transport->write(packet);
+        writeFrame(shortPreamble ? signlink::shortPreamble() : longPreamble(), packet);
     });
+}
+
+void TransferEngine::writeFrame(const QByteArray& preamble, const QByteArray& packet) {
+    // One write: the sign wakes once for the whole frame, not once for its preamble.
+    m_transport->write(preamble + packet);
 }
 
 bool TransferEngine::start(Operation op, const OperationArgs& args) {
@@ -722,8 +726,7 @@ void TransferEngine::receiveEnd() {
 void TransferEngine::resend() {
     const QByteArray packet = m_lastPacket;
     schedule(kSendPauseMs, [this, packet] {
-        m_transport->write(longPreamble());
-        m_transport->write(packet);
+        writeFrame(longPreamble(), packet);
         if (++m_resendCount > 2)
             finish(Result::ResendOver);
     });
@@ -772,8 +775,7 @@ void TransferEngine::finish(Result result) {
             buildPacket(result == Result::ReceiveOk ? TypeEndAnswer : TypeFileEnd, m_run.signId,
                         QByteArrayView(&zero, 1));
         schedule(kSendPauseMs, [this, end] {
-            m_transport->write(longPreamble());
-            m_transport->write(end);
+            writeFrame(longPreamble(), end);
             schedule(kEndPacketPauseMs,
                      [this] { schedule(kCloseTimerMs, [this] { closeLink(); }); });
         });

@@ -193,6 +193,7 @@ private:
     void cancelScheduled();
     void statusThen(const QString& text, int ms, std::function<void()> next);
     void sendPacket(const QByteArray& packet, bool shortPreamble = false);
+    void writeFrame(const QByteArray& preamble, const QByteArray& packet);
     void connectCycle(int cycle);
     void connectFail();
     void beginRun();

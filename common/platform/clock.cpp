@@ -21,6 +21,10 @@ namespace platform {
 // after it was asked for: QTimer keeps whole milliseconds, and the glib dispatcher rounds its
 // poll time-out up to the next millisecond once more. Without a timerfd, QTimer stands in.
 struct QtClock::Impl {
+    static constexpr std::int64_t kMaxLeadNs = 500000;
+    bool onTime = false;
+    std::int64_t wakeLateNs = 100000; // how late the processor wakes, averaged
+    std::int64_t armedNs = 0;         // when the timerfd was set to fire, if in the future
     QElapsedTimer elapsed;
     TimerId next = 1;
     int fd = -1;
@@ -57,23 +61,49 @@ struct QtClock::Impl {
         return fd >= 0;
     }
 
+    // How early an on-time clock wakes: most wake-ups come no later than this.
+    std::int64_t leadNs() const { return onTime ? std::min(kMaxLeadNs, wakeLateNs * 3 / 2) : 0; }
+
     void arm() {
         itimerspec deadline{};
+        armedNs = 0;
         if (!queue.empty()) {
+            const std::int64_t at = queue.begin()->first.first - leadNs();
+            if (at > nowNs())
+                armedNs = at;
             // A deadline already past still needs a non-zero time to arm the timer.
-            const std::int64_t due = std::max<std::int64_t>(1, queue.begin()->first.first);
+            const std::int64_t due = std::max<std::int64_t>(1, at);
             deadline.it_value.tv_sec = time_t(due / 1000000000);
             deadline.it_value.tv_nsec = long(due % 1000000000);
         }
         ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &deadline, nullptr);
     }
 
+    // An on-time clock woke before the first deadline: learns how late the wake-up came and
+    // waits out the rest of the lead.
+    std::int64_t waitOutLead(std::int64_t now) {
+        // A loop kept busy elsewhere says nothing of the processor: one such turn moves the
+        // average little.
+        if (armedNs > 0)
+            wakeLateNs += (std::clamp<std::int64_t>(now - armedNs, 0, kMaxLeadNs) - wakeLateNs) / 8;
+        if (queue.empty())
+            return now;
+        const std::int64_t due = queue.begin()->first.first;
+        if (due <= now || due - now > kMaxLeadNs)
+            return now;
+        while (now < due)
+            now = nowNs();
+        return now;
+    }
+
     void fire() {
         std::uint64_t expirations = 0;
         [[maybe_unused]] const ssize_t n = ::read(fd, &expirations, sizeof expirations);
+        std::int64_t now = nowNs();
+        if (onTime)
+            now = waitOutLead(now);
         // What was due when the timer fired runs in deadline order; calls made meanwhile
         // wait for the next turn of the loop, as QTimer's would.
-        const std::int64_t now = nowNs();
         const TimerId last = next - 1;
         while (!queue.empty() && queue.begin()->first.first <= now &&
                queue.begin()->first.second <= last) {
@@ -86,7 +116,8 @@ struct QtClock::Impl {
     }
 };
 
-QtClock::QtClock() : m(std::make_unique<Impl>()) {
+QtClock::QtClock(Wake wake) : m(std::make_unique<Impl>()) {
+    m->onTime = wake == Wake::OnTime;
     m->elapsed.start();
 }
 

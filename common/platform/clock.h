@@ -29,7 +29,13 @@ public:
 // Qt event-loop clock: precise timers, a steady elapsed timer, the real local time.
 class QtClock : public Clock {
 public:
-    QtClock();
+    // How the timers wake the program. Relaxed: when the processor gets round to it, on an
+    // idle machine often a tenth of a millisecond after the deadline. OnTime: shortly before
+    // the deadline, the rest waited out on the processor, so a call runs within microseconds
+    // of it; for a sign link, which pauses 30 ms before every packet it sends. How early is
+    // learnt from how late this machine wakes, at most half a millisecond.
+    enum class Wake { Relaxed, OnTime };
+    explicit QtClock(Wake wake = Wake::Relaxed);
     ~QtClock() override;
     std::int64_t nowMs() const override;
     QDateTime localDateTime() const override;

@@ -73,11 +73,13 @@ TEST_F(SendFileTest, BlocksFollowTheFileSize) {
         EXPECT_TRUE(host.sawStatus(" Trans OK "));
         EXPECT_EQ(host.sawStatus("Sign is copying file"), c.size != 0);
     }
-    // Each frame: 30 ms pause, long preamble, packet as a separate write.
+    // Each frame, after its 30 ms pause, is one write: long preamble and packet together.
     const auto writes = pc->writes();
-    ASSERT_GE(writes.size(), 2u);
-    for (size_t i = 0; i + 1 < writes.size(); i += 2)
-        EXPECT_EQ(writes[i], "@@@@@@@@@@<");
+    ASSERT_GE(writes.size(), 1u);
+    for (const QByteArray& w : writes) {
+        EXPECT_TRUE(w.startsWith("@@@@@@@@@@<"));
+        EXPECT_TRUE(parsePacket(w.sliced(11), nullptr)) << w.left(40).toHex().toStdString();
+    }
     EXPECT_FALSE(pc->isOpen()); // the serial link is closed after the operation
 }
 
@@ -258,9 +260,8 @@ TEST_F(EngineTest, CommandPacketsOnTheWire) {
         host.statuses.clear();
         EXPECT_EQ(run(c.op, c.args), Result::TransOk);
         const auto w = pc->writes();
-        ASSERT_EQ(w.size(), 2u);
-        EXPECT_EQ(w[0], c.preamble);
-        EXPECT_EQ(w[1], c.packet);
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(w[0], c.preamble + c.packet);
         EXPECT_TRUE(host.sawStatus(c.status));
         EXPECT_TRUE(host.sawStatus(" Trans OK "));
     }

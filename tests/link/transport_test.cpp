@@ -94,6 +94,32 @@ TEST(TcpTransport, RefusedConnectionFailsAfterOneCycle) {
     EXPECT_TRUE(host.messages[0].startsWith("Error|"));
 }
 
+TEST(TcpTransport, WritesMoreThanTheKernelTakesInOrder) {
+    app();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    TcpTransport tcp;
+    tcp.setAddress("127.0.0.1", server.serverPort());
+    bool connected = false;
+    tcp.setConnectedHandler([&] { connected = true; });
+    ASSERT_TRUE(tcp.open());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return connected && server.hasPendingConnections(); }, 10000));
+    QTcpSocket* peer = server.nextPendingConnection();
+
+    // Far more than loopback buffers hold while nobody reads: the rest waits in the
+    // socket's queue and follows in order, after a second write queued behind it.
+    QByteArray big(32 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + (i >> 16));
+    ASSERT_TRUE(tcp.write(big));
+    ASSERT_TRUE(tcp.write("end"));
+    QByteArray got;
+    QObject::connect(peer, &QTcpSocket::readyRead, [&] { got += peer->readAll(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() >= big.size() + 3; }, 20000));
+    EXPECT_TRUE(got == big + "end");
+}
+
 TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
     app();
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

@@ -77,9 +77,9 @@ TEST_F(EngineTest, ModemOnLineWakesTheSignAndKeepsThePortOpen) {
         pc->clearWrites();
         EXPECT_EQ(run(Operation::Replay), Result::TransOk);
         const auto w = pc->writes();
-        ASSERT_EQ(w.size(), 3u);
+        ASSERT_EQ(w.size(), 2u);
         EXPECT_EQ(w[0], "@@@@@@@@@@");
-        EXPECT_EQ(w[1], "@@@@@@@@@@<");
+        EXPECT_TRUE(w[1].startsWith("@@@@@@@@@@<"));
         EXPECT_TRUE(pc->isOpen());
     }
     EXPECT_EQ(pc->openCount(), 1);
@@ -139,8 +139,8 @@ TEST_F(MaintenanceTest, ServiceCommandsAndAnswers) {
         if (c.sent.isEmpty()) {
             EXPECT_TRUE(w.empty());
         } else {
-            ASSERT_GE(w.size(), 2u);
-            EXPECT_EQ(w[1], c.sent);
+            ASSERT_GE(w.size(), 1u);
+            EXPECT_EQ(w[0], "@@@@@@@@@@<" + c.sent);
         }
         EXPECT_TRUE(host.sawStatus(c.status));
         if (c.result == Result::PacketTypeError) {
