@@ -212,17 +212,15 @@ void TMainForm::buildMenus() {
 // ---- settings ----------------------------------------------------------------------------
 
 void TMainForm::loadSettings() {
-    m_set = m_ini.load(m_env.programFolder);
+    m_set = m_ini.load(platform::defaultLocalFolder(m_env.programFolder));
     if (m_set.comPort != QLatin1String("COM2"))
         m_set.comPort = QStringLiteral("COM1");
     // A hand-edited ID outside the sign's range is brought back into it.
     m_set.signId = std::clamp(m_set.signId, 1, 255);
     CSpinEditID->setValue(m_set.signId);
-    // A stored local folder that is gone falls back to the program folder.
-    QString local = platform::resolvePath(m_set.localPath);
-    if (local.isEmpty() || !QFileInfo(local).isDir())
-        local = m_env.programFolder;
-    localPane->setFolder(local);
+    // A stored local folder that is gone falls back to the program folder, or to home when
+    // that cannot be written (Get writes into the local folder).
+    localPane->setFolder(platform::usableLocalFolder(m_set.localPath, m_env.programFolder));
 }
 
 void TMainForm::saveSettings() {

@@ -174,6 +174,20 @@ TEST_F(MendoTest, StartUpShowsTheWindowAndHoldsThePortOpen) {
     EXPECT_EQ(m_ports.size(), 1);
 }
 
+TEST_F(MendoTest, LocalFolderIsHomeWhenTheProgramFolderCannotBeWritten) {
+    // An installed program folder is read-only; a missing one cannot be written either (and
+    // reads the same for root, who may write anywhere).
+    QDir(path("prog")).removeRecursively();
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored folder gone" : "first start");
+        QFile::remove(iniPath());
+        if (stored)
+            seedIni("COM1", 1, path("gone"));
+        TMainForm& f = createForm();
+        EXPECT_EQ(f.localFolder(), QDir::homePath() + "/");
+    }
+}
+
 TEST_F(MendoTest, SilentLineGoesOffLineAndCommandsDoNothing) {
     m_bare = true;
     seedIni("COM1", 1, path("media"));
