@@ -1,5 +1,6 @@
 // The schedule editor with a large schedule: open and show 5,000 rows, save them with the
 // checks, and the timeline of 1,000 rows over 366 days.
+#include "bench/common/qtmain.h"
 #include "common/playlist/playlist.h"
 #include "common/playlist/timeline.h"
 #include "common/ui/prompter.h"
@@ -116,11 +117,5 @@ BENCHMARK(BM_Stretches1000RowsOver366Days)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The message editor's costly moments: painting the sign panel, one drag step of a text
 // object, saving and opening a long message, importing a video.
 #include "../../tests/framix/videofixture.h"
+#include "bench/common/qtmain.h"
 #include "framix/core/editor.h"
 #include "framix/core/operations.h"
 #include "framix/core/panel.h"
@@ -149,10 +150,5 @@ BENCHMARK(BM_ImportVideo250)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QGuiApplication>(argc, argv);
 }

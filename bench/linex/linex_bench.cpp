@@ -3,6 +3,7 @@
 // message of 255 pages x 4 frames x 300 characters saved as LNX and TXT (500 ms) and opened
 // (300 ms), and 100 records sent to a signsim process over loopback TCP (at least 150 ms
 // between writes, within 15.5 s from the start of the send).
+#include "bench/common/qtmain.h"
 #include "bench/common/signsim.h"
 #include "common/fonts/ptneditorfonts.h"
 #include "common/link/tcptransport.h"
@@ -195,10 +196,5 @@ BENCHMARK(BM_Send100RecordsToSignsim)->Unit(benchmark::kSecond)->Iterations(1)->
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QGuiApplication>(argc, argv);
 }

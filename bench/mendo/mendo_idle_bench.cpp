@@ -1,6 +1,7 @@
 // The Sign Maintenance window left alone for 10 s with a sign answering every poll: the
 // share of one core the polling and the window take (target: under 1 %).
 #include "bench/common/cputime.h"
+#include "bench/common/qtmain.h"
 #include "common/link/linksupervisor.h"
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
@@ -63,11 +64,5 @@ void BM_MendoIdleOnLine(benchmark::State& state) {
 BENCHMARK(BM_MendoIdleOnLine)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QApplication>(argc, argv);
 }

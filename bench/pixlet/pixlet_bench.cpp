@@ -1,6 +1,7 @@
 // The graphics editor's interactive steps: the zoom view after a one-pixel change, a border
 // fill of the whole canvas, one rubber-band step of a large ellipse, and a repaint of a full
 // text editor.
+#include "bench/common/qtmain.h"
 #include "pixlet/core/billeditor.h"
 #include "pixlet/core/editor.h"
 #include "pixlet/core/zoom.h"
@@ -86,9 +87,5 @@ BENCHMARK(BM_TextEditorRepaint)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QGuiApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // 100 ms close timer and 1.5 s of "Sign is copying file" (17.80 s). The connection is made
 // before the clock starts, so the connecting status cycle is not part of the figure.
 #include "bench/common/cputime.h"
+#include "bench/common/qtmain.h"
 #include "bench/common/signsim.h"
 #include "common/link/tcptransport.h"
 #include "common/link/transferengine.h"
@@ -221,9 +222,5 @@ BENCHMARK(BM_Send1MiBOverTcp)->Unit(benchmark::kSecond)->UseRealTime()->Iteratio
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QCoreApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The score preview at its largest: 20 fields of 127 characters on a 512 x 128 sign, drawn
 // with the shipped fonts, then shown at zoom 400 in a preview area of 1024 x 768.
+#include "bench/common/qtmain.h"
 #include "tallo/core/preview.h"
 
 #include <QGuiApplication>
@@ -75,10 +76,5 @@ BENCHMARK(BM_PreviewAtZoom400)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QGuiApplication>(argc, argv);
 }
