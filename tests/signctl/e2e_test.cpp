@@ -179,6 +179,33 @@ TEST_F(E2e, OverTcpSendListGetAndDelete) {
     EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("/HOLIDA~1.BMP"))) << r.out.toStdString();
 }
 
+TEST_F(E2e, RunSendsAScheduleWithWhatItNamesAndLeavesTheUsersFiles) {
+    const QString port =
+        startSign({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")},
+                  QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")));
+    ASSERT_FALSE(port.isEmpty());
+    m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:") + port};
+
+    const QByteArray picture = sample(3000, 2);
+    writeFile(path(QStringLiteral("local/christmas party.bmp")), picture);
+    const QByteArray seq = path(QStringLiteral("local/christmas party.bmp")).toUtf8() + "\r\n";
+    writeFile(path(QStringLiteral("local/show list.seq")), seq);
+    writeFile(path(QStringLiteral("local/demo.sch")),
+              path(QStringLiteral("local/show list.seq")).toUtf8() + ";08:00;17:30;1;;;\r\n");
+
+    const CtlRun r = ctl({QStringLiteral("run"), QStringLiteral("demo.sch")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral(" Trans OK ")), 3) << r.out.toStdString();
+    // The sign gets the picture and the sequence under their short names, the sequence
+    // rewritten to name the picture so, and RUN.SCH naming the sequence.
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/CHRIST~1.BMP"))), picture);
+    EXPECT_TRUE(readFile(path(QStringLiteral("disk/SHOWLI~1.SEQ"))).endsWith("/CHRIST~1.BMP\r\n"));
+    EXPECT_TRUE(
+        readFile(path(QStringLiteral("disk/RUN.SCH"))).startsWith("SHOWLI~1.SEQ;08:00;17:30;1;"));
+    // The user's sequence stays byte for byte as it was.
+    EXPECT_EQ(readFile(path(QStringLiteral("local/show list.seq"))), seq);
+}
+
 TEST_F(E2e, OverAPseudoTerminalAndCleanStop) {
     const QString link = path(QStringLiteral("ttysign"));
     ASSERT_FALSE(
