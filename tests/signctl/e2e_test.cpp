@@ -78,6 +78,15 @@ protected:
         return QString();
     }
 
+    // Starts signsim on a free loopback port, which signctl then uses; returns the port.
+    QString startSignOnTcp() {
+        const QString port =
+            startSign({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")},
+                      QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")));
+        m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:") + port};
+        return port;
+    }
+
     CtlRun ctl(const QStringList& args) {
         QProcess p;
         p.setProcessEnvironment(m_env);
@@ -95,11 +104,8 @@ protected:
 };
 
 TEST_F(E2e, OverTcpSendListGetAndDelete) {
-    const QString port =
-        startSign({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")},
-                  QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")));
+    const QString port = startSignOnTcp();
     ASSERT_FALSE(port.isEmpty());
-    m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:") + port};
 
     const QByteArray logo = sample(2048 * 2 + 7, 1);
     writeFile(path(QStringLiteral("local/logo.bmp")), logo);
@@ -180,11 +186,8 @@ TEST_F(E2e, OverTcpSendListGetAndDelete) {
 }
 
 TEST_F(E2e, RunSendsAScheduleWithWhatItNamesAndLeavesTheUsersFiles) {
-    const QString port =
-        startSign({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")},
-                  QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")));
+    const QString port = startSignOnTcp();
     ASSERT_FALSE(port.isEmpty());
-    m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:") + port};
 
     const QByteArray picture = sample(3000, 2);
     writeFile(path(QStringLiteral("local/christmas party.bmp")), picture);
