@@ -83,14 +83,15 @@ for t in anx lnx scr seq sch; do
   [ -f "$prefix/share/icons/hicolor/scalable/mimetypes/application-x-signsuite-$t.svg" ] ||
     fail "icon of document type $t missing"
 done
-# The shared MIME database takes the package: globs ignore case, .seq and .sch weigh little.
+# The shared MIME database takes the package: globs ignore case, .seq, .int and .sch weigh
+# little.
 if command -v update-mime-database >/dev/null && [ -f "$mime" ]; then
   mkdir -p "$tmp/mimedb/packages"
   cp "$mime" "$tmp/mimedb/packages/"
   if update-mime-database "$tmp/mimedb" >/dev/null 2>&1; then
     for g in 50:application/x-signsuite-anx:*.anx 50:application/x-signsuite-lnx:*.lnx \
       50:application/x-signsuite-scr:*.scr 10:application/x-signsuite-seq:*.seq \
-      10:application/x-signsuite-sch:*.sch; do
+      10:application/x-signsuite-seq:*.int 10:application/x-signsuite-sch:*.sch; do
       grep -qxF "$g" "$tmp/mimedb/globs2" || fail "MIME glob $g not as expected"
     done
   else
