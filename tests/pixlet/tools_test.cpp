@@ -21,6 +21,15 @@ void drag(Editor& e, QPoint from, QPoint to, MouseButton b = MouseButton::Left) 
     e.release(to, b);
 }
 
+// A white square filled over (0, 0)-(39, 39) of the black canvas.
+void fillWhiteSquare(Editor& e) {
+    e.setForeground(kWhite);
+    e.setBackground(kWhite);
+    e.setFillStyle(FillStyle::Fill);
+    e.chooseTool(Tool::Rectangle);
+    drag(e, {0, 0}, {40, 40});
+}
+
 int count(const QImage& image, QRgb colour) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -44,11 +53,7 @@ TEST(Tools, AClickWithLineOrPencilSetsOnePixelAtAnyPenWidth) {
 
 TEST(Tools, ShapesLeaveOutTheirRightAndBottomEdge) {
     Editor e;
-    e.setForeground(kWhite);
-    e.setBackground(kWhite);
-    e.setFillStyle(FillStyle::Fill);
-    e.chooseTool(Tool::Rectangle);
-    drag(e, {0, 0}, {40, 40});
+    fillWhiteSquare(e);
     EXPECT_EQ(count(e.canvas(), kWhite), 40 * 40);
     EXPECT_EQ(e.canvas().pixel(39, 39), kWhite);
     EXPECT_EQ(e.canvas().pixel(40, 39), kBlack);
@@ -62,11 +67,7 @@ TEST(Tools, ShapesLeaveOutTheirRightAndBottomEdge) {
     EXPECT_EQ(outline.canvas().pixel(15, 12), kBlack);
 
     Editor eraser;
-    eraser.setForeground(kWhite);
-    eraser.setBackground(kWhite);
-    eraser.setFillStyle(FillStyle::Fill);
-    eraser.chooseTool(Tool::Rectangle);
-    drag(eraser, {0, 0}, {40, 40});
+    fillWhiteSquare(eraser);
     eraser.chooseTool(Tool::Eraser);
     eraser.press({20, 20}, MouseButton::Left);
     eraser.release({20, 20}, MouseButton::Left);
@@ -78,11 +79,7 @@ TEST(Tools, ShapesLeaveOutTheirRightAndBottomEdge) {
 
 TEST(Tools, MarqueeCopiesItsInteriorAndCutBlackensIt) {
     Editor e;
-    e.setForeground(kWhite);
-    e.setBackground(kWhite);
-    e.setFillStyle(FillStyle::Fill);
-    e.chooseTool(Tool::Rectangle);
-    drag(e, {0, 0}, {40, 40});
+    fillWhiteSquare(e);
     e.chooseTool(Tool::Marquee);
     drag(e, {10, 10}, {20, 15});
     ASSERT_TRUE(e.cutCopyEnabled());
@@ -183,11 +180,7 @@ TEST(Tools, OneLevelOfUndoAndRedoMadeOnlyByPresses) {
 // Outlines are shown over the canvas, never drawn into it.
 TEST(Tools, OutlinesStayOutOfTheCanvas) {
     Editor e;
-    e.setForeground(kWhite);
-    e.setBackground(kWhite);
-    e.setFillStyle(FillStyle::Fill);
-    e.chooseTool(Tool::Rectangle);
-    drag(e, {0, 0}, {40, 40});
+    fillWhiteSquare(e);
     const QImage square = e.canvas();
 
     e.chooseTool(Tool::Marquee);
