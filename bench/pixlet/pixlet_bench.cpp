@@ -63,15 +63,20 @@ void BM_RubberBandEllipseStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RubberBandEllipseStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// A text editor holding 10 lines of 40 characters of a shipped VOR font, repainted once.
-bool fillEditor(BillEditor& text, const BillEnv& env) {
+// A text editor at the benchmark's zoom holding 10 lines of 40 characters of a shipped VOR
+// font, repainted once; false (the benchmark skipped) when the font cannot be read.
+bool fullEditor(benchmark::State& state, BillEditor& text, BillEnv& env) {
+    env.fontFolder = QStringLiteral(SIGNSUITE_FONT_DIR);
+    env.zoom = int(state.range(0));
     for (int line = 0; line < 10; ++line) {
         if (line > 0)
             text.key(BillEditor::Key::Enter);
         for (int i = 0; i < 40; ++i)
             if (text.type('A' + (line + i) % 26, QStringLiteral("PROP13.FNT"), QString(),
-                          0xFFE00000, 1 + i % 2, env) != BillEditor::TypeResult::Added)
+                          0xFFE00000, 1 + i % 2, env) != BillEditor::TypeResult::Added) {
+                state.SkipWithError("PROP13.FNT could not be read");
                 return false;
+            }
     }
     text.repaint(env);
     return true;
@@ -81,13 +86,9 @@ bool fillEditor(BillEditor& text, const BillEnv& env) {
 // at zoom 1 and 10.
 void BM_TextEditorRepaint(benchmark::State& state) {
     BillEnv env;
-    env.fontFolder = QStringLiteral(SIGNSUITE_FONT_DIR);
-    env.zoom = int(state.range(0));
     BillEditor text;
-    if (!fillEditor(text, env)) {
-        state.SkipWithError("PROP13.FNT could not be read");
+    if (!fullEditor(state, text, env))
         return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(text.repaint(env));
 }
@@ -97,13 +98,9 @@ BENCHMARK(BM_TextEditorRepaint)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 // repaint (two repaints an iteration): the characters after it move, the lines below stay.
 void BM_TextEditorKeystroke(benchmark::State& state) {
     BillEnv env;
-    env.fontFolder = QStringLiteral(SIGNSUITE_FONT_DIR);
-    env.zoom = int(state.range(0));
     BillEditor text;
-    if (!fillEditor(text, env)) {
-        state.SkipWithError("PROP13.FNT could not be read");
+    if (!fullEditor(state, text, env))
         return;
-    }
     for (int i = 0; i < 5; ++i)
         text.key(BillEditor::Key::Up);
     for (int i = 0; i < 20; ++i)
