@@ -1,6 +1,5 @@
 #include "cuedeck/teditorbase.h"
 
-#include "common/playlist/playlist.h"
 #include "common/ui/localfilepane.h"
 #include "common/ui/prompter.h"
 #include "cuedeck/core/cuedeckrules.h"
@@ -146,9 +145,21 @@ QString TEditorBase::chosenEntry() {
     return cuedeck::entryName(sourceFolder(), names.first());
 }
 
+std::optional<QStringList> TEditorBase::readFile(const QString& keptName) {
+    QString error;
+    playlist::LineEncodings encodings;
+    auto lines = playlist::readLines(cuedeck::realPath(keptName), &error, &encodings);
+    if (!lines) {
+        warn(error);
+        return std::nullopt;
+    }
+    m_encodings = std::move(encodings);
+    return lines;
+}
+
 bool TEditorBase::writeFile(const QStringList& lines) {
     QString error;
-    if (!playlist::writeLines(cuedeck::realPath(m_fileName), lines, &error)) {
+    if (!playlist::writeLines(cuedeck::realPath(m_fileName), lines, &error, &m_encodings)) {
         warn(error);
         return false;
     }
