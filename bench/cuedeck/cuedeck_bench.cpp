@@ -1,5 +1,5 @@
 // The schedule editor with a large schedule: open and show 5,000 rows, save them with the
-// checks, and the timeline of 1,000 rows over 366 days.
+// checks, and the timeline of 1,000 rows over 366 days (stretches, and printed).
 #include "bench/common/qtmain.h"
 #include "common/playlist/playlist.h"
 #include "common/playlist/timeline.h"
@@ -88,9 +88,15 @@ void BM_Timeline1000RowsOver366Days(benchmark::State& state) {
     playlist::checkScheduleEntries(rows);
     for (auto _ : state) {
         const playlist::ScheduleTimeline timeline(rows);
-        const QStringList lines = playlist::timelineReport(timeline, QDate(2024, 1, 1), 366);
-        benchmark::DoNotOptimize(lines.size());
-        state.counters["lines"] = double(lines.size());
+        // As signctl prints it: piece by piece, each piece gone once written.
+        qsizetype bytes = 0;
+        qsizetype lines = 0;
+        playlist::writeTimelineReport(timeline, QDate(2024, 1, 1), 366, [&](QByteArrayView piece) {
+            bytes += piece.size();
+            lines += piece.count('\n');
+        });
+        state.counters["lines"] = double(lines);
+        state.counters["MB"] = double(bytes) / 1e6;
     }
 }
 BENCHMARK(BM_Timeline1000RowsOver366Days)->Unit(benchmark::kMillisecond);
@@ -103,16 +109,30 @@ void BM_Stretches1000RowsOver366Days(benchmark::State& state) {
         const playlist::ScheduleTimeline timeline(rows);
         qsizetype stretches = 0;
         qsizetype rowsListed = 0;
-        for (int d = 0; d < 366; ++d)
-            for (const playlist::Stretch& s : timeline.stretches(QDate(2024, 1, 1).addDays(d))) {
-                ++stretches;
-                rowsListed += s.rows.size();
-            }
+        timeline.visitDays(QDate(2024, 1, 1), 366,
+                           [&](const QDate&, int, int, std::span<const int> rows) {
+                               ++stretches;
+                               rowsListed += qsizetype(rows.size());
+                           });
         state.counters["stretches"] = double(stretches);
         state.counters["rows listed"] = double(rowsListed);
     }
 }
 BENCHMARK(BM_Stretches1000RowsOver366Days)->Unit(benchmark::kMillisecond);
+
+// The same as lists of stretches, one list a day with each stretch's rows copied out.
+void BM_StretchLists1000RowsOver366Days(benchmark::State& state) {
+    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(1000));
+    playlist::checkScheduleEntries(rows);
+    for (auto _ : state) {
+        const playlist::ScheduleTimeline timeline(rows);
+        qsizetype stretches = 0;
+        for (int d = 0; d < 366; ++d)
+            stretches += timeline.stretches(QDate(2024, 1, 1).addDays(d)).size();
+        state.counters["stretches"] = double(stretches);
+    }
+}
+BENCHMARK(BM_StretchLists1000RowsOver366Days)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
