@@ -28,8 +28,12 @@ public:
     QString sourceFolder() const;
     void setSourceFolder(const QString& folder);
     // Each time the editor opens: the top edge of the screen, the first filter, the last
-    // source folder of its kind (when there is one), the source list re-read and focused.
+    // source folder of its kind (when there is one; one that is gone shows the home folder
+    // and a note naming it), the source list re-read and focused.
     void prepareToShow(const QString& lastFolder);
+    // The last source folder to remember when the editor closes: a stored folder that was
+    // not found is kept (a drive not mounted today may be back) until another is chosen.
+    QString lastFolderToKeep() const;
 
     virtual bool modified() const = 0;
     // "&Save"; true when the file was written.
@@ -43,6 +47,7 @@ public:
     ui::LocalFilePane* lstSource;
     QPushButton* btnDirectory;
     QLabel* lblDirectory;
+    QLabel* lblMissing; // the stored source folder that was not found
     QPushButton* spdSave;
     QPushButton* spdSaveAs;
     QPushButton* spdClose;
@@ -82,5 +87,6 @@ private:
     bool m_schedule;
     QString m_fileName;
     playlist::LineEncodings m_encodings;
+    QString m_missingFolder;
     QWidget* m_sourceSide;
 };
