@@ -39,6 +39,13 @@ QStringList scheduleLines(int rows) {
     return lines;
 }
 
+// The rows of a schedule as its save checks leave them.
+QList<playlist::ScheduleRow> checkedRows(int count) {
+    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(count));
+    playlist::checkScheduleEntries(rows);
+    return rows;
+}
+
 struct Fixture {
     QTemporaryDir dir;
     ui::ScriptedPrompter prompter;
@@ -84,8 +91,7 @@ void BM_SaveWithChecks5000Rows(benchmark::State& state) {
 BENCHMARK(BM_SaveWithChecks5000Rows)->Unit(benchmark::kMillisecond);
 
 void BM_Timeline1000RowsOver366Days(benchmark::State& state) {
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(1000));
-    playlist::checkScheduleEntries(rows);
+    const QList<playlist::ScheduleRow> rows = checkedRows(1000);
     for (auto _ : state) {
         const playlist::ScheduleTimeline timeline(rows);
         // As signctl prints it: piece by piece, each piece gone once written.
@@ -101,18 +107,17 @@ void BM_Timeline1000RowsOver366Days(benchmark::State& state) {
 }
 BENCHMARK(BM_Timeline1000RowsOver366Days)->Unit(benchmark::kMillisecond);
 
-// The stretches alone, as the timeline window and the virtual sign read them.
+// The stretches alone, as the printed timeline reads them.
 void BM_Stretches1000RowsOver366Days(benchmark::State& state) {
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(1000));
-    playlist::checkScheduleEntries(rows);
+    const QList<playlist::ScheduleRow> rows = checkedRows(1000);
     for (auto _ : state) {
         const playlist::ScheduleTimeline timeline(rows);
         qsizetype stretches = 0;
         qsizetype rowsListed = 0;
         timeline.visitDays(QDate(2024, 1, 1), 366,
-                           [&](const QDate&, int, int, std::span<const int> rows) {
+                           [&](const QDate&, int, int, std::span<const int> playing) {
                                ++stretches;
-                               rowsListed += qsizetype(rows.size());
+                               rowsListed += qsizetype(playing.size());
                            });
         state.counters["stretches"] = double(stretches);
         state.counters["rows listed"] = double(rowsListed);
@@ -120,10 +125,10 @@ void BM_Stretches1000RowsOver366Days(benchmark::State& state) {
 }
 BENCHMARK(BM_Stretches1000RowsOver366Days)->Unit(benchmark::kMillisecond);
 
-// The same as lists of stretches, one list a day with each stretch's rows copied out.
+// The same as lists of stretches, one list a day with each stretch's rows copied out, as
+// the timeline window reads them.
 void BM_StretchLists1000RowsOver366Days(benchmark::State& state) {
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(1000));
-    playlist::checkScheduleEntries(rows);
+    const QList<playlist::ScheduleRow> rows = checkedRows(1000);
     for (auto _ : state) {
         const playlist::ScheduleTimeline timeline(rows);
         qsizetype stretches = 0;

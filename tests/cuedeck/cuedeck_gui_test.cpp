@@ -176,9 +176,9 @@ TEST_F(CuedeckGui, EditorsKeepEachLinesEncoding) {
     writeAll(path("Media/Müll.anx"), "x");
     const QByteArray added = (path("Media") + "/müll.anx").toLower().toUtf8();
     const QByteArray addedAnsi = QString::fromUtf8(added).toLatin1();
+    const QByteArray utf8Line = QString::fromUtf8("/m/Grüße.anx").toUtf8();
     // One line from another system in UTF-8, one of the editor's own in Windows-1252.
-    const QByteArray mixed = "/m/Gr\xC3\xBC\xC3\x9F"
-                             "e.anx\r\n/m/caf\xE9.bmp\r\n/m/\xE6\x97\xA5.bmp\r\n";
+    const QByteArray mixed = utf8Line + "\r\n/m/caf\xE9.bmp\r\n/m/\xE6\x97\xA5.bmp\r\n";
     writeAll(path("Media/mixed.seq"), mixed);
     TfrmSeq& seq = *m_main->frmSeq;
     ASSERT_TRUE(seq.openFile(path("Media/mixed.seq"), cuedeck::kSeqSaveFilter));
@@ -191,27 +191,22 @@ TEST_F(CuedeckGui, EditorsKeepEachLinesEncoding) {
     EXPECT_EQ(readAll(path("Media/mixed.seq")), mixed + addedAnsi + "\r\n");
 
     // A file of UTF-8 lines gets no Windows-1252 line, in either editor.
-    writeAll(path("Media/utf8.seq"), "/m/Gr\xC3\xBC\xC3\x9F"
-                                     "e.anx\r\n");
+    writeAll(path("Media/utf8.seq"), utf8Line + "\r\n");
     ASSERT_TRUE(seq.openFile(path("Media/utf8.seq"), cuedeck::kSeqSaveFilter));
     seq.lstSource->selectFiles({"Müll.anx"});
     seq.spdInsertClick();
     ASSERT_TRUE(seq.save());
-    EXPECT_EQ(readAll(path("Media/utf8.seq")), "/m/Gr\xC3\xBC\xC3\x9F"
-                                               "e.anx\r\n" +
-                                                   added + "\r\n");
+    EXPECT_EQ(readAll(path("Media/utf8.seq")), utf8Line + "\r\n" + added + "\r\n");
 
-    writeAll(path("Media/utf8.sch"), "/m/Gr\xC3\xBC\xC3\x9F"
-                                     "e.anx;8;9;1;;;\r\n");
+    writeAll(path("Media/utf8.sch"), utf8Line + ";8;9;1;;;\r\n");
     TfrmSch& sch = *m_main->frmSch;
     ASSERT_TRUE(sch.openFile(path("Media/utf8.sch")));
     sch.setSourceFolder(path("Media"));
     sch.lstSource->selectFiles({"Müll.anx"});
     sch.spdInsertClick();
     ASSERT_TRUE(sch.save());
-    EXPECT_EQ(readAll(path("Media/utf8.sch")), "/m/Gr\xC3\xBC\xC3\x9F"
-                                               "e.anx;08:00;09:00;1;;;\r\n" +
-                                                   added + ";08:00;09:00;1;;;\r\n");
+    EXPECT_EQ(readAll(path("Media/utf8.sch")),
+              utf8Line + ";08:00;09:00;1;;;\r\n" + added + ";08:00;09:00;1;;;\r\n");
 }
 
 TEST_F(CuedeckGui, SequenceEditing) {
