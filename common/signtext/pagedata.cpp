@@ -4,7 +4,10 @@
 #include "common/signtext/codepage.h"
 #include "common/signtext/signtext.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace signtext {
 
@@ -42,6 +45,26 @@ bool toInteger(const QString& text, qint64& out) {
 TPageData::TPageData() {
     align.fill(QByteArrayLiteral("L"));
     speed.fill(3);
+}
+
+int frameFunction(qint64 value) {
+    return int(std::clamp<qint64>(value, 0, 9));
+}
+
+int frameSpeed(qint64 value) {
+    return int(std::clamp<qint64>(value, 1, 5));
+}
+
+int cellColour(int index) {
+    return index >= 0 && index <= 5 ? index : 3;
+}
+
+int cellKind(int index) {
+    return index >= 0 && index <= 2 ? index : 0;
+}
+
+QString frameLocation(int page, const QString& name, int frame) {
+    return QStringLiteral("Page %1 (%2), frame %3").arg(page).arg(name).arg(frame);
 }
 
 int editorCellWidth(int font) {
@@ -95,6 +118,7 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
     auto bytes = [](const QString& s) {
         return encode(CodePage::Windows1252, s);
     };
+    result.pages.reserve(count);
     for (int n = 1; n <= count; ++n) {
         TPageData page;
         page.name = file.read(system, QStringLiteral("Page%1_NAME").arg(n), QString());
@@ -107,6 +131,12 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
         page.pause = static_cast<std::int32_t>(v);
         for (int m = 0; m < frames; ++m) {
             const QString s = frameSection(n, m + 1);
+            if (file.hasSection && !file.hasSection(s))
+                continue; // a new frame's defaults
+            const auto note = [&](const QString& what) {
+                result.corrections
+                    << frameLocation(n, page.name, m + 1) + QStringLiteral(": ") + what;
+            };
             page.align[m] = bytes(file.read(s, QStringLiteral("Align"), QStringLiteral("L")));
             for (auto [key, def, target] : {std::tuple{"Func", "0", &page.func[m]},
                                             std::tuple{"Speed", "3", &page.speed[m]}}) {
@@ -116,7 +146,15 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
                     result.error = notAnInteger(text);
                     return result;
                 }
-                *target = static_cast<std::uint8_t>(v);
+                const bool isFunc = target == &page.func[m];
+                const int in = isFunc ? frameFunction(v) : frameSpeed(v);
+                if (in != v)
+                    note(QStringLiteral("%1 %2 is outside %3; %4 is used.")
+                             .arg(isFunc ? QStringLiteral("function") : QStringLiteral("speed"))
+                             .arg(v)
+                             .arg(isFunc ? QStringLiteral("0 to 9") : QStringLiteral("1 to 5"))
+                             .arg(in));
+                *target = static_cast<std::uint8_t>(in);
             }
             page.text[m] = bytes(file.read(s, QStringLiteral("TXT"), QString()));
             page.font[m] = bytes(file.read(s, QStringLiteral("FONT"), QString()));
@@ -136,6 +174,37 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
                     }
                 }
             }
+            // Colours and kinds the editor does not list: drawn and sent alike.
+            for (auto [digits, isColour] :
+                 {std::pair{&page.color[m], true}, std::pair{&page.kind[m], false}}) {
+                QByteArray bad;
+                int cells = 0;
+                for (qsizetype i = 0; i < page.text[m].size() && i < digits->size(); ++i) {
+                    const int d = digits->at(i) - '0';
+                    const int in = isColour ? cellColour(d) : cellKind(d);
+                    if (in == d)
+                        continue;
+                    if (!bad.contains(digits->at(i)))
+                        bad.append(digits->at(i));
+                    (*digits)[i] = char('0' + in);
+                    ++cells;
+                }
+                if (cells == 0)
+                    continue;
+                std::sort(bad.begin(), bad.end());
+                QStringList values;
+                for (char c : bad)
+                    values << QString(QLatin1Char(c));
+                note(QStringLiteral("%1 %2 (%3 %4) %5 outside %6; %7 is used.")
+                         .arg(isColour ? QStringLiteral("colour") : QStringLiteral("kind"))
+                         .arg(values.join(QStringLiteral(", ")))
+                         .arg(cells)
+                         .arg(cells == 1 ? QStringLiteral("character")
+                                         : QStringLiteral("characters"))
+                         .arg(values.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                         .arg(isColour ? QStringLiteral("0 to 5") : QStringLiteral("0 to 2"))
+                         .arg(isColour ? QStringLiteral("yellow") : QStringLiteral("normal")));
+            }
             if (!result.error.isEmpty()) {
                 result.pages.append(page);
                 return result;
@@ -146,16 +215,24 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames) {
     return result;
 }
 
-PageFileResult readPageFile(const QString& path, int frames) {
-    const settings::IniSnapshot snapshot = settings::IniFile(path).snapshot();
+PageFileResult readPageFileContent(const QByteArray& content, int frames) {
+    const settings::IniSnapshot snapshot(content);
     return readPageFile(PageFileAccess{[&](const QString& s, const QString& k, const QString& def) {
                                            // the page file's stored format keeps the 200-byte
                                            // buffer's cut
                                            return snapshot.readString(s, k, def,
                                                                       settings::kProfileValueMax);
                                        },
-                                       {}},
+                                       {},
+                                       [&](const QString& s) {
+                                           return !snapshot.keys(s).isEmpty();
+                                       }},
                         frames);
+}
+
+PageFileResult readPageFile(const QString& path, int frames) {
+    QFile f(path);
+    return readPageFileContent(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), frames);
 }
 
 bool writePageFile(const QString& path, const QList<TPageData>& pages, int frames, QString* error) {
@@ -164,7 +241,8 @@ bool writePageFile(const QString& path, const QList<TPageData>& pages, int frame
                                  [&](const QString& s, const QString& k, const QString& v) {
                                      writes.append({s, k, v});
                                      return true;
-                                 }},
+                                 },
+                                 {}},
                   pages, frames);
     settings::IniFile file(path);
     if (file.writeAll(writes) != settings::WriteStatus::Ok) {
@@ -196,7 +274,7 @@ QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOption
             const QByteArray& kinds = page.kind[m];
             int w = 0;
             for (qsizetype i = 0; i < chars.size(); ++i)
-                w += editorCharWidth(digitAt(fonts, i), digitAt(kinds, i));
+                w += editorCharWidth(digitAt(fonts, i), cellKind(digitAt(kinds, i)));
             int x = 0;
             if (w < options.width) {
                 if (page.align[m] == "C")
@@ -208,19 +286,19 @@ QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOption
 
             QByteArray t = "{T,X=" + zeroPadded(x, 3) + ",Y=" + zeroPadded(y, 3) + ",";
             int font = digitAt(fonts, 0);
-            int colour = digitAt(colours, 0);
-            int kind = digitAt(kinds, 0);
+            int colour = cellColour(digitAt(colours, 0));
+            int kind = cellKind(digitAt(kinds, 0));
             t += "^F" + QByteArray::number(font) + colourCode(colour) + kindCode(kind);
             for (qsizetype i = 0; i < chars.size(); ++i) {
                 if (const int f = digitAt(fonts, i); f != font) {
                     font = f;
                     t += "^F" + QByteArray::number(f);
                 }
-                if (const int c = digitAt(colours, i); c != colour) {
+                if (const int c = cellColour(digitAt(colours, i)); c != colour) {
                     colour = c;
                     t += colourCode(c);
                 }
-                if (const int k = digitAt(kinds, i); k != kind) {
+                if (const int k = cellKind(digitAt(kinds, i)); k != kind) {
                     kind = k;
                     t += kindCode(k);
                 }
@@ -228,9 +306,9 @@ QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOption
             }
             t += "}";
             out.append(t);
-            out.append("{A," + zeroPadded(page.func[m], 2) + "," + zeroPadded(y, 3) + "," +
-                       zeroPadded(y + options.height, 3) + "," + QByteArray::number(page.speed[m]) +
-                       "}");
+            out.append("{A," + zeroPadded(frameFunction(page.func[m]), 2) + "," + zeroPadded(y, 3) +
+                       "," + zeroPadded(y + options.height, 3) + "," +
+                       QByteArray::number(frameSpeed(page.speed[m])) + "}");
         }
         if (options.sendImmediately)
             out.append(holdCommand(std::max<std::int32_t>(page.pause, 0)));
