@@ -72,6 +72,8 @@ PageFileResult readPageFile(const PageFileAccess& file, int frames);
 
 // A page file's content, read as the editor reads it: through one snapshot of the INI engine.
 PageFileResult readPageFileContent(const QByteArray& bytes, int frames);
+// The content of a new page file holding pages (what writePageFile writes to a missing file).
+QByteArray pageFileContent(const QList<TPageData>& pages, int frames);
 
 // The page file at path through the suite's INI engine: read from one snapshot of the file;
 // written key by key in the file's order and stored once (false, with the reason in *error,
@@ -99,5 +101,9 @@ int editorCharWidth(int font, int kind);
 
 // The commands of the whole message: header, file, pages, end.
 QList<QByteArray> buildSignText(const QList<TPageData>& pages, const BuildOptions& options);
+// The same commands handed to sink one by one as they are made, so that a message far larger
+// than its page file need not be held whole.
+void buildSignText(const QList<TPageData>& pages, const BuildOptions& options,
+                   const std::function<void(const QByteArray& command)>& sink);
 
 } // namespace signtext
