@@ -58,7 +58,10 @@ TfrmMain::TfrmMain(const LinexEnv& env, QWidget* parent)
         });
     m_doc.onModifiedChanged = [this](bool) {
         updateStatus();
+        keepForRecovery();
     };
+    // Every step (and every undo) changes what a crash would lose.
+    connect(&m_doc.undoStack(), &QUndoStack::indexChanged, this, [this] { keepForRecovery(); });
     m_doc.onUndoRedo = [this](const linex::EditPlace& place) {
         showUndone(place);
     };
@@ -302,11 +305,18 @@ bool TfrmMain::startUp() {
     }
     createFrames();
     m_doc.setFileName(linex::newMessageName(QDir::currentPath()));
-    // A message named on the command line is opened as Open would; otherwise New.
-    if (!m_startFile.isEmpty())
-        openPath(m_startFile);
-    else
-        newMessage();
+    m_recovery = std::make_unique<platform::RecoveryFile>(m_clock, QStringLiteral("Linex"), [this] {
+        return platform::RecoveryFile::Snapshot{
+            m_doc.message().fileName, signtext::pageFileContent(m_doc.message().pages, m_frames)};
+    });
+    // An earlier run's unsaved work first; else a message named on the command line is
+    // opened as Open would, otherwise New.
+    if (!offerRecovery()) {
+        if (!m_startFile.isEmpty())
+            openPath(m_startFile);
+        else
+            newMessage();
+    }
     updateStatus();
     palSignInfo->setText(QStringLiteral("%1 x %2 x %3").arg(m_height).arg(m_width).arg(m_frames));
     ScrollBox->horizontalScrollBar()->setValue(0);
@@ -452,6 +462,42 @@ void TfrmMain::showPage() {
         b->chg_alignment(page.align[i]);
     }
     lstPages->setCurrentRow(msg.current);
+}
+
+bool TfrmMain::offerRecovery() {
+    if (!m_recovery->hasOffer())
+        return false;
+    if (m_prompter.message(this, kCaption,
+                           QStringLiteral("The Multi-line Editor was not closed normally last "
+                                          "time. Restore the message it was editing?"),
+                           ui::Icon::Question, ui::Button::Yes | ui::Button::No,
+                           ui::Button::Yes) != ui::Button::Yes) {
+        m_recovery->discard();
+        return false;
+    }
+    const auto snapshot = m_recovery->take();
+    signtext::PageFileResult r;
+    if (snapshot)
+        r = signtext::readPageFileContent(snapshot->data, m_frames);
+    if (r.pages.isEmpty()) {
+        warn(QStringLiteral("The message left by the last run could not be read."));
+        return false;
+    }
+    // Kept nowhere but in the recovery file: modified until saved.
+    m_doc.replace(std::move(r.pages), snapshot->documentName, true);
+    refreshPageList();
+    showPage();
+    updateStatus();
+    return true;
+}
+
+void TfrmMain::keepForRecovery() {
+    if (!m_recovery)
+        return;
+    if (m_doc.message().modified)
+        m_recovery->markModified();
+    else
+        m_recovery->markClean();
 }
 
 void TfrmMain::showUndone(const linex::EditPlace& place) {
@@ -919,5 +965,8 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
         warn(m_ini.lastError());
     if (m_sender.running())
         m_sender.requestStop();
+    // Saved or let go on purpose: nothing to offer at the next start.
+    if (m_recovery)
+        m_recovery->close();
     e->accept();
 }

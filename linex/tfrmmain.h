@@ -3,6 +3,7 @@
 // alignment, function and speed, the page's pause, and the menus that open, save, preview
 // and send the message.
 #include "common/fonts/ptneditorfonts.h"
+#include "common/platform/recoveryfile.h"
 #include "common/settings/linexini.h"
 #include "linex/core/billrender.h"
 #include "linex/core/document.h"
@@ -129,6 +130,9 @@ private:
     // A short, scrollable summary of lines under a heading, without stopping the operation.
     void notify(const QString& heading, const QStringList& lines);
     void showUndone(const linex::EditPlace& place);
+    // An earlier run's unsaved message offered back; true when it was restored.
+    bool offerRecovery();
+    void keepForRecovery();
     void endSending(bool ok);
     settings::Tsysinfo runSettings() const;
     signtext::BuildOptions options(const QString& fileName) const;
@@ -152,6 +156,7 @@ private:
     linex::MessageDocument m_doc;
     // Codes of the opened page file brought into range, said again until the message is saved.
     QStringList m_corrections;
+    std::unique_ptr<platform::RecoveryFile> m_recovery;
     fonts::PtnEditorFonts m_fonts;
     linex::BillRenderer m_renderer{m_fonts};
     std::vector<TBillEditor*> m_bills;

@@ -234,8 +234,11 @@ void MessageDocument::reset(const QString& fileName, const QString& firstPageNam
     syncModified();
 }
 
-void MessageDocument::replace(QList<signtext::TPageData> pages, const QString& fileName) {
+void MessageDocument::replace(QList<signtext::TPageData> pages, const QString& fileName,
+                              bool unsaved) {
     m_stack.clear();
+    if (unsaved)
+        m_stack.resetClean(); // no state of the history is the saved one
     m_msg.pages = std::move(pages);
     m_msg.current = m_msg.pages.isEmpty() ? -1 : 0;
     m_msg.fileName = fileName;

@@ -61,9 +61,10 @@ public:
     std::function<void(bool modified)> onModifiedChanged;
 
     // A new message of one page, or an opened one (pages must not be empty): the history
-    // starts afresh and the message is not modified.
+    // starts afresh and the message is not modified, unless it is work that was never saved
+    // (a recovered message), which stays modified until it is.
     void reset(const QString& fileName, const QString& firstPageName);
-    void replace(QList<signtext::TPageData> pages, const QString& fileName);
+    void replace(QList<signtext::TPageData> pages, const QString& fileName, bool unsaved = false);
     // A message of no pages while New asks for the first one.
     void clear(const QString& fileName);
     void setFileName(const QString& fileName) { m_msg.fileName = fileName; }

@@ -114,9 +114,23 @@ bool writeSignText(const QList<signtext::TPageData>& pages, const signtext::Buil
                          .arg(target, QDir::toNativeSeparators(fi.absolutePath()));
         return false;
     }
-    const QByteArray text = signtext::joinLines(signtext::buildSignText(pages, options));
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    bool ok = file.open(QIODevice::WriteOnly);
+    // Written as it is built, a megabyte at a time: the sign text of a large message is
+    // more than twice the size of its page file.
+    QByteArray buffer;
+    const auto flush = [&] {
+        ok = ok && file.write(buffer) == buffer.size();
+        buffer.resize(0); // keeps its room for the next megabyte
+    };
+    signtext::buildSignText(pages, options, [&](const QByteArray& command) {
+        buffer += command;
+        buffer += "\r\n";
+        if (buffer.size() >= (1 << 20))
+            flush();
+    });
+    flush();
+    if (!ok || !file.commit()) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(target, file.errorString());
         return false;

@@ -698,4 +698,34 @@ TEST_F(Editor, ANameTheSignCannotStoreIsRefusedBeforeSend) {
     EXPECT_FALSE(w.sendController().sendRequested());
 }
 
+TEST_F(Editor, UnsavedWorkOutlivesACrashAndANormalCloseLeavesNothing) {
+    start();
+    type(1, "KEPT");
+    clock.advance(31000);
+    const QString kept = path("work/Linex.recovery");
+    ASSERT_TRUE(QFile::exists(kept));
+    form.reset(); // the process dies: no close
+
+    prompter.answer(ui::Button::Yes);
+    form = std::make_unique<TfrmMain>(env);
+    ASSERT_TRUE(form->startUp());
+    EXPECT_EQ(prompter.asked().first().text,
+              "The Multi-line Editor was not closed normally last time. Restore the message it "
+              "was editing?");
+    EXPECT_EQ(form->message().pages[0].text[0], "KEPT");
+    EXPECT_EQ(form->bill(1)->line().count(), 4);
+    EXPECT_EQ(form->message().fileName, QDir::current().filePath("NEW.TXT"));
+    EXPECT_TRUE(form->message().modified); // saved nowhere yet
+
+    // A normal close (the work let go on purpose) removes it.
+    form->show();
+    prompter.answer(ui::Button::No);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(QFile::exists(kept));
+    prompter.clear();
+    form = std::make_unique<TfrmMain>(env);
+    ASSERT_TRUE(form->startUp());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
 } // namespace
