@@ -169,11 +169,15 @@ private:
     SignOutcome& outcome() { return m_p.m_outcomes[size_t(m_index)]; }
     const Step& step(int i) const { return m_p.m_job.steps[i]; }
 
+    // The link of the next operation: the lane's serial line, or a new TCP connection (one
+    // per operation, as a single sign's operations have).
     signlink::Transport* link() {
         if (!outcome().sign.tcp)
             return m_p.m_links.serial;
-        if (!m_tcp && m_p.m_links.makeTcp)
-            m_tcp = m_p.m_links.makeTcp(outcome().sign.host, outcome().sign.port);
+        if (m_tcp)
+            m_tcp->close();
+        m_tcp = m_p.m_links.makeTcp ? m_p.m_links.makeTcp(outcome().sign.host, outcome().sign.port)
+                                    : nullptr;
         return m_tcp.get();
     }
 

@@ -66,11 +66,12 @@ TEST_F(Publisher, SignsAreServedSideBySideEachWithItsOwnAddressAndId) {
     const double alone = outcome(0).seconds;
     for (int i = 1; i < 4; ++i)
         EXPECT_DOUBLE_EQ(outcome(i).seconds, alone);
+    // A connection per operation, as for a single sign: two for each sign.
     const auto shared = tracesOf("127.0.0.5");
-    ASSERT_EQ(shared.size(), 2u);
-    EXPECT_EQ(shared[0]->packets.front().signId(), 1);
-    EXPECT_EQ(shared[1]->packets.front().signId(), 2);
-    EXPECT_GT(shared[1]->writes.front(), shared[0]->writes.back());
+    ASSERT_EQ(shared.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(shared[i]->packets.front().signId(), i < 2 ? 1 : 2);
+    EXPECT_GT(shared[2]->writes.front(), shared[1]->writes.back());
     EXPECT_NEAR(double(m_clock.nowMs()) / 1000.0, 2 * alone, 0.5);
 }
 
@@ -118,8 +119,8 @@ TEST_F(Publisher, AFailingSignHarmsNoOther) {
         EXPECT_EQ(outcome(i).resultText, results[i]) << i;
     // A sign that refuses or times out is still offered its next file; one that cannot be
     // reached is not tried again.
-    EXPECT_EQ(tracesOf("127.0.0.3")[0]->opens, 2);
-    EXPECT_EQ(tracesOf("127.0.0.6")[0]->opens, 1);
+    EXPECT_EQ(tracesOf("127.0.0.3").size(), 2u);
+    EXPECT_EQ(tracesOf("127.0.0.6").size(), 1u);
     EXPECT_EQ(publish::summaryText(m_publisher->job(), m_publisher->outcomes(), false),
               "1 of 5 signs took the files; 4 failed: Mute (Time Out Error!!!), Full (Sign has "
               "a same file!!!), Gone (Time Out Error!!!), Nobody (Connect fail)");
@@ -146,7 +147,7 @@ TEST_F(Publisher, CancelEndsTheRunningLinksAndBeginsNoMore) {
         EXPECT_EQ(outcome(i).resultText, "User break!!!");
         EXPECT_EQ(outcome(i).took, QStringList{"SMALL.BMP"});
         // As "Cancel" does: the end packet closes the transfer on the sign.
-        const LinkTrace& t = *tracesOf(outcome(i).sign.host)[0];
+        const LinkTrace& t = *tracesOf(outcome(i).sign.host).back();
         EXPECT_EQ(t.packets.back().type(), signlink::TypeFileEnd);
     }
     for (int i : {2, 3}) {
@@ -169,14 +170,14 @@ TEST_F(Publisher, RetryTakesOnlyWhatFailed) {
     ASSERT_EQ(outcome(1).resultText, "Connect fail");
 
     addSign("127.0.0.3"); // the sign is switched on
-    const int upOpens = tracesOf("127.0.0.2")[0]->opens;
+    const size_t upLinks = tracesOf("127.0.0.2").size();
     ASSERT_TRUE(p.retryFailed());
     runToEnd();
     EXPECT_EQ(p.served(), QList<int>{1});
     EXPECT_EQ(outcome(1).state, SignState::Done);
     EXPECT_EQ(outcome(1).took, (QStringList{"SHOW.BMP", "LOGO.ANX"}));
     EXPECT_EQ(signFile("127.0.0.3", "LOGO.ANX"), bytes(500));
-    EXPECT_EQ(tracesOf("127.0.0.2")[0]->opens, upOpens);
+    EXPECT_EQ(tracesOf("127.0.0.2").size(), upLinks);
     EXPECT_FALSE(p.retryFailed()); // nothing failed any more
 }
 
@@ -253,11 +254,12 @@ TEST_F(Publisher, VerifyFetchesEachSignsCopyIntoAFolderOfItsOwn) {
     job.verify = true;
     ASSERT_TRUE(publisher().start(job, {tcpSign("A", "127.0.0.2"), tcpSign("B", "127.0.0.3")}));
     runToEnd();
-    for (const LinkTrace& t : m_traces) {
+    for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
         int gets = 0;
-        for (const signlink::Packet& p : t.packets)
-            gets += p.type() == signlink::TypeCommand && p.status() == signlink::SubGet;
-        EXPECT_EQ(gets, 1) << t.host.toStdString();
+        for (const LinkTrace* t : tracesOf(host))
+            for (const signlink::Packet& p : t->packets)
+                gets += p.type() == signlink::TypeCommand && p.status() == signlink::SubGet;
+        EXPECT_EQ(gets, 1) << host;
     }
     EXPECT_EQ(outcome(0).state, SignState::Done);
     EXPECT_EQ(outcome(1).state, SignState::Done);

@@ -34,7 +34,6 @@ struct LinkTrace {
     std::vector<std::pair<std::int64_t, bool>> events;
     std::vector<signlink::Packet> packets;
     QByteArray sent; // every byte the PC wrote
-    int opens = 0;   // connections asked for
 };
 
 class PublishFixture : public ::testing::Test {
@@ -113,8 +112,7 @@ protected:
                 s->receive(chunk);
         });
         signlink::MemoryTransport* pcEnd = pc.get();
-        auto beforeOpen = [this, host, index, pcEnd, signEnd, sessions] {
-            ++m_traces[index].opens;
+        auto beforeOpen = [this, host, pcEnd, signEnd, sessions] {
             const auto& cores = m_signs[host];
             pcEnd->setConnectInBackground(cores.empty());
             for (size_t i = sessions->size(); i < cores.size(); ++i) {
