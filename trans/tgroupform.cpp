@@ -38,6 +38,8 @@ TGroupForm::TGroupForm(TransEnv& env, settings::TransSettings& current, TCommFor
                                         QStringLiteral("Progress"), QStringLiteral("Result"),
                                         QStringLiteral("Time")});
     sgSigns->verticalHeader()->hide();
+    sgSigns->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    sgSigns->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     sgSigns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgSigns->setSelectionMode(QAbstractItemView::NoSelection);
     QHeaderView* h = sgSigns->horizontalHeader();
@@ -286,6 +288,12 @@ void TGroupForm::groupFinished() {
         failed = failed || o.state == publish::SignState::Failed ||
                  o.state == publish::SignState::NotBegun;
     btRetry->setEnabled(failed);
+    // The first sign that did not take everything is what the operator looks for.
+    for (int i = 0; i < int(p.outcomes().size()); ++i)
+        if (p.outcomes()[size_t(i)].state != publish::SignState::Done) {
+            sgSigns->scrollToItem(sgSigns->item(i, ColName));
+            break;
+        }
     if (!p.fatalError().isEmpty())
         m_env.prompter->warning(this, QStringLiteral("Error"), p.fatalError());
     const QString logError = publish::appendPublishLog(
