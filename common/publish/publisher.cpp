@@ -233,6 +233,25 @@ private:
     void stepDone(Result result) {
         const int index = m_todo.first();
         const Step& s = step(index);
+        if (m_replacing) {
+            // The sign's older copy is gone: the file goes again; a refused delete ends it.
+            m_replacing = false;
+            if (result == Result::TransOk)
+                nextStep();
+            else
+                stepFailed(result, resultText(result));
+            return;
+        }
+        if (s.op == Operation::SendFile && result == Result::SameFile && m_p.m_job.replace &&
+            !m_replaced.contains(index)) {
+            m_replacing = true;
+            m_replaced << index;
+            signlink::OperationArgs args;
+            args.text = s.signName;
+            if (!startOp(Operation::Delete, args))
+                stepDone(Result::ConnectFail);
+            return;
+        }
         if (m_verifying) {
             m_verifying = false;
             if (result != Result::ReceiveOk) {
@@ -335,6 +354,8 @@ private:
     QString m_failureText;
     std::unique_ptr<QTemporaryDir> m_verifyDir;
     bool m_verifying = false;
+    bool m_replacing = false;
+    QList<int> m_replaced; // steps whose older copy was deleted once already
     std::uint32_t m_sentBytes = 0;
     std::int64_t m_started = 0;
     int m_stepsThisRun = 0;

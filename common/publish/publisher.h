@@ -26,7 +26,8 @@ struct GroupJob {
     QString group;
     QString command; // what the record calls it: "send", "run", "date", "time", "dim"
     QList<Step> steps;
-    bool verify = false;                             // each sent file is fetched back and compared
+    bool verify = false;  // each sent file is fetched back and compared
+    bool replace = false; // a file the sign already holds is deleted there and sent again
     std::optional<signlink::DateTimeEntry> dateTime; // date and time commands
     std::optional<std::uint8_t> dimLevel;            // dimming
     // The sign names of the files the job sends, in order.

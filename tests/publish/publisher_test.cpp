@@ -266,6 +266,26 @@ TEST_F(Publisher, VerifyFetchesEachSignsCopyIntoAFolderOfItsOwn) {
     EXPECT_TRUE(QDir(path("work")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST_F(Publisher, ReplaceDeletesTheSignsOlderCopyFirst) {
+    writeLocal("SHOW.BMP", bytes(3000, 5));
+    addSign("127.0.0.2");
+    addSign("127.0.0.3", 1, signsim::Fault::Exists); // refuses every file, whatever it holds
+    for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
+        QFile old(m_signs[host][0]->config().diskFolder + "/SHOW.BMP");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    publish::GroupJob job = sendJob({"SHOW.BMP"});
+    job.replace = true;
+    ASSERT_TRUE(publisher().start(job, {tcpSign("A", "127.0.0.2"), tcpSign("B", "127.0.0.3")}));
+    runToEnd();
+    EXPECT_EQ(outcome(0).state, SignState::Done);
+    EXPECT_EQ(signFile("127.0.0.2", "SHOW.BMP"), bytes(3000, 5));
+    // A sign that refuses again is not asked twice.
+    EXPECT_EQ(outcome(1).resultText, "Sign has a same file!!!");
+    EXPECT_EQ(tracesOf("127.0.0.3").size(), 3u); // send, delete, send
+}
+
 TEST_F(Publisher, ACommandTakesTheValueChosenOnce) {
     addSign("127.0.0.2");
     addSign("127.0.0.3");
