@@ -76,6 +76,11 @@ public:
             makeTcp;
         // RS232 kind: the one serial link, the caller's (a held modem line stays open).
         signlink::Transport* serial = nullptr;
+        // A held line that another program may write to as well: each operation on it first
+        // takes its turn with claimLine(ready), starts when ready() is called, and gives the
+        // turn back with releaseLine() when it has ended. Empty: no turns.
+        std::function<void(std::function<void()> ready)> claimLine;
+        std::function<void()> releaseLine;
     };
 
     GroupPublisher(platform::Clock& clock, Links links);
