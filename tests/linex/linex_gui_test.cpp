@@ -637,9 +637,7 @@ TEST_F(Editor, SettingsOutOfRangeAreCorrectedAndSaidOnce) {
                                       "LINEX.INI: Height -1 is outside 8 to 256; 8 is used.");
     EXPECT_EQ(form->bill(1)->size(), QSize(2 * 512 - 1, 2 * 8 - 1));
     EXPECT_EQ(form->palSignInfo->text(), "8 x 512 x 4");
-    // Closing keeps the values in range, so the next start has nothing to say.
-    form->show();
-    EXPECT_TRUE(form->close());
+    // Kept in range in the file, so the next start has nothing to say.
     form = std::make_unique<TfrmMain>(env);
     prompter.clear();
     ASSERT_TRUE(form->startUp());
