@@ -14,8 +14,34 @@ SerialTransport::SerialTransport(QObject* parent) : QObject(parent) {
             e == QSerialPort::UnsupportedOperationError || e == QSerialPort::DeviceNotFoundError ||
             e == QSerialPort::PermissionError || e == QSerialPort::TimeoutError || !m_port.isOpen())
             return;
-        reportError(m_port.errorString());
+        portFailed();
     });
+}
+
+void SerialTransport::portFailed() {
+    // A serial port that fails a read or write has lost its device (unplugged, or the far
+    // end of a pseudo-terminal gone): the port would retry the failed write at every turn
+    // of the loop and report each retry. It is closed once, outside the port's own
+    // notification, and the loss reported once.
+    if (m_failing)
+        return;
+    m_failing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_failing = false;
+            if (!m_port.isOpen())
+                return;
+            m_port.close();
+            reportLost(lostText());
+        },
+        Qt::QueuedConnection);
+}
+
+QString SerialTransport::lostText() const {
+    if (m_portName == deviceName())
+        return QStringLiteral("The serial line %1 was lost.").arg(m_portName);
+    return QStringLiteral("The serial line %1 (%2) was lost.").arg(m_portName, deviceName());
 }
 
 SerialTransport::~SerialTransport() {
@@ -56,11 +82,13 @@ bool SerialTransport::open() {
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(true);
     m_port.clearError();
+    m_failing = false;
+    clearLost();
     return true;
 }
 
 bool SerialTransport::write(QByteArrayView bytes) {
-    if (!m_port.isOpen())
+    if (!m_port.isOpen() || m_failing)
         return false;
     return m_port.write(bytes.data(), bytes.size()) == bytes.size();
 }

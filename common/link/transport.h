@@ -35,6 +35,10 @@ public:
     virtual void close() = 0;
     // The last error in the words of the component (the OS or Qt), for the message box.
     virtual QString errorString() const { return m_error; }
+    // True when the link went away by itself (a serial device unplugged, its far end gone):
+    // the transport has closed and reported it once through the error handler. Cleared by
+    // the next successful open().
+    bool lost() const { return m_lost; }
 
     // Received chunks, in order, on the thread that owns the transport.
     void setReceiveHandler(ReceiveHandler h) { m_onReceive = std::move(h); }
@@ -58,12 +62,19 @@ protected:
             m_onConnected();
     }
     void setErrorString(const QString& text) { m_error = text; }
+    // The link is gone: closed already, reported once with text.
+    void reportLost(const QString& text) {
+        m_lost = true;
+        reportError(text);
+    }
+    void clearLost() { m_lost = false; }
 
 private:
     ReceiveHandler m_onReceive;
     ErrorHandler m_onError;
     ConnectedHandler m_onConnected;
     QString m_error;
+    bool m_lost = false;
 };
 
 // One end of an in-memory link. Bytes written on one end arrive at the other end's receive
@@ -97,6 +108,11 @@ public:
     void inject(QByteArrayView bytes) { deliver(bytes); }
     // Raises the error handler, as a socket error would.
     void raiseError(const QString& text) { reportError(text); }
+    // The device goes away: the end closes and reports the loss, as an unplugged port does.
+    void loseLink(const QString& text) {
+        m_open = false;
+        reportLost(text);
+    }
     // The other end, or nullptr for a lone end that only records.
     MemoryTransport* peer() const { return m_peer; }
     // When true, writes reach the peer only while the peer is open; by default a peer

@@ -43,6 +43,10 @@ QString signPathOf(const QString& path, bool* exists, QString* local) {
     return *exists ? shortP : path.toUpper();
 }
 
+bool stopped(const PlayListRunHooks& hooks) {
+    return hooks.stop && hooks.stop();
+}
+
 // Sends the files a sequence of a schedule lists, then returns the sign-side copy of the
 // sequence (its lines with short upper-case paths, empty lines left out) as a temporary file
 // in workFolder; null when it cannot be written ("File open error!!"), and then nothing of
@@ -75,8 +79,11 @@ std::unique_ptr<QTemporaryFile> sendSequenceOfSchedule(const QString& sequencePa
         return nullptr;
     }
     copy->close();
-    for (const auto& [signPath, local] : toSend)
+    for (const auto& [signPath, local] : toSend) {
         hooks.send(signPath, local);
+        if (stopped(hooks))
+            break;
+    }
     return copy;
 }
 
@@ -134,7 +141,13 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFold
                 sequenceCopy = sendSequenceOfSchedule(entry.path, workFolder, hooks);
         }
         runLines << (exists ? fileNameOf(signPath) : QString()) + entry.rest;
-        hooks.send(signPath, sequenceCopy ? sequenceCopy->fileName() : local);
+        if (!stopped(hooks))
+            hooks.send(signPath, sequenceCopy ? sequenceCopy->fileName() : local);
+        if (stopped(hooks)) {
+            runFile.close();
+            runFile.remove();
+            return PlayListRunStatus::Stopped;
+        }
     }
     runFile.write(joinLines(runLines));
     runFile.close();

@@ -175,3 +175,38 @@ TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
                 why.contains("dialout"))
         << why.toStdString();
 }
+
+TEST(SerialTransport, AFarEndThatGoesAwayIsReportedOnceAndClosesThePort) {
+    app();
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttysign");
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(ptsname(master)), link));
+
+    SerialTransport port;
+    port.setPortName(link);
+    QStringList errors;
+    port.setErrorHandler([&](const QString& e) { errors << e; });
+    ASSERT_TRUE(port.open()) << port.errorString().toStdString();
+    ASSERT_TRUE(port.write("F"));
+    ::close(master); // the sign's process ends
+    // Writes keep coming (the poll); each would fail at the device.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            port.write("F");
+            return !port.isOpen();
+        },
+        5000));
+    for (int i = 0; i < 100; ++i) // a failing port would report again meanwhile
+        QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList{"The serial line " + link + " was lost."});
+    EXPECT_TRUE(port.lost());
+    EXPECT_FALSE(port.write("F"));
+    // The named port shows the device it maps to.
+    SerialTransport com;
+    com.setPortName("COM1");
+    EXPECT_EQ(com.lostText(), "The serial line COM1 (/dev/ttyS0) was lost.");
+}
