@@ -37,6 +37,13 @@ const QString kLocalFilter = QStringLiteral(
     "Files|*.SEQ|Schedule Files|*.SCH");
 constexpr int kBaudRate = 9600;
 
+// A line that went away (or never opened) ends a sequence of operations: each further one
+// would only report it again.
+bool lineGone(int result) {
+    return result == int(signlink::Result::LinkLost) ||
+           result == int(signlink::Result::ConnectFail);
+}
+
 } // namespace
 
 TMainForm::TMainForm(MendoEnv env, QWidget* parent)
@@ -308,7 +315,9 @@ void TMainForm::sbSendClick() {
             // A long name would be cut in the sign's 12-byte name field: it goes under its
             // 8.3 name; an 8.3 name goes as it is, in upper case.
             const QString signName = platform::shortName(folder, name).toUpper();
-            m_comm->run(CommOp::SendFile, m_signId, QDir(folder).filePath(name), signName);
+            if (lineGone(
+                    m_comm->run(CommOp::SendFile, m_signId, QDir(folder).filePath(name), signName)))
+                return;
         }
         fetchListing();
     });
@@ -321,8 +330,10 @@ void TMainForm::sbGetClick() {
             if (DirList->item(i)->isSelected())
                 names << signlink::signFileNameOfEntry(DirList->item(i)->text());
         for (const QString& name : names) {
-            m_comm->run(CommOp::GetFile, m_signId, name);
+            const int result = m_comm->run(CommOp::GetFile, m_signId, name);
             localPane->refreshLists();
+            if (lineGone(result))
+                return;
         }
     });
 }

@@ -677,6 +677,9 @@ void TMainForm::runCommand(signlink::ScoreCommandKind kind, const QByteArray& by
                              b->setEnabled(true);
                          if (!r.ok)
                              m_env.prompter->warning(this, kWarning, r.error);
+                         else if (const auto* held = dynamic_cast<tallo::HeldLine*>(m_line.get());
+                                  held && held->waits())
+                             statusBar()->showMessage(tallo::kHeldLineWaits, 10000);
                      });
 }
 

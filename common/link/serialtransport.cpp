@@ -4,6 +4,10 @@
 
 namespace signlink {
 
+namespace {
+constexpr int kCloseDrainMs = 500;
+} // namespace
+
 SerialTransport::SerialTransport(QObject* parent) : QObject(parent) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialTransport::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
@@ -94,8 +98,13 @@ bool SerialTransport::write(QByteArrayView bytes) {
 }
 
 void SerialTransport::close() {
-    if (m_port.isOpen())
-        m_port.close();
+    if (!m_port.isOpen())
+        return;
+    // The port queues what is written; closing would drop it (a modem's "ATH0" written
+    // just before). It goes to the device first, within a bound.
+    if (!m_failing && m_port.bytesToWrite() > 0)
+        m_port.waitForBytesWritten(kCloseDrainMs);
+    m_port.close();
 }
 
 void SerialTransport::readAvailable() {

@@ -31,6 +31,7 @@ public:
     bool open() override;
     bool isOpen() const override { return m_port.isOpen(); }
     bool write(QByteArrayView bytes) override;
+    // Lets what was written leave (bounded) before the port closes.
     void close() override;
 
 private:

@@ -15,7 +15,6 @@ namespace {
 constexpr int kSendPauseMs = 30;
 constexpr int kTickMs = 500;
 constexpr int kLogPollMs = 5000;
-constexpr int kConnectCycles = 11;
 constexpr int kWakeBurstPauseMs = 50;
 constexpr int kEndPacketPauseMs = 500;
 constexpr int kCloseTimerMs = 100;
@@ -274,8 +273,7 @@ void TransferEngine::connectFail() {
     ++m_epoch;
     m_result = Result::ConnectFail;
     m_host.setCancelEnabled(false);
-    statusThen(QStringLiteral("Connect fail"), 500,
-               [this] { schedule(kCloseTimerMs, [this] { closeLink(); }); });
+    statusThen(kConnectFailText, 500, [this] { schedule(kCloseTimerMs, [this] { closeLink(); }); });
 }
 
 void TransferEngine::beginRun() {

@@ -75,6 +75,12 @@ ResultReport resultReport(Result result, Variant variant);
 // Whether Finish sends the end packet after this result.
 bool resultSendsEndPacket(Result result);
 
+// A connection that does not come up within this many connect cycles of about a second
+// each (600 ms "Connecting", 400 ms empty) has failed: "Connect fail".
+inline constexpr int kConnectCycles = 11;
+inline constexpr int kConnectCycleMs = 1000;
+inline const QString kConnectFailText = QStringLiteral("Connect fail");
+
 // The name of the sign's file listing, written into the target folder of a listing.
 inline const QString kListingFileName = QStringLiteral("DIR.TMP");
 

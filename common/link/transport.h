@@ -20,6 +20,7 @@ public:
     using ReceiveHandler = std::function<void(QByteArrayView)>;
     using ErrorHandler = std::function<void(const QString&)>;
     using ConnectedHandler = std::function<void()>;
+    using LostHandler = std::function<void()>;
 
     virtual ~Transport() = default;
 
@@ -46,6 +47,9 @@ public:
     void setErrorHandler(ErrorHandler h) { m_onError = std::move(h); }
     // The background connection came up.
     void setConnectedHandler(ConnectedHandler h) { m_onConnected = std::move(h); }
+    // The link went away by itself (after the error handler heard why): for whoever keeps
+    // the line, to open it again.
+    void setLostHandler(LostHandler h) { m_onLost = std::move(h); }
 
 protected:
     void deliver(QByteArrayView bytes) {
@@ -66,6 +70,8 @@ protected:
     void reportLost(const QString& text) {
         m_lost = true;
         reportError(text);
+        if (m_lost && m_onLost)
+            m_onLost();
     }
     void clearLost() { m_lost = false; }
 
@@ -73,6 +79,7 @@ private:
     ReceiveHandler m_onReceive;
     ErrorHandler m_onError;
     ConnectedHandler m_onConnected;
+    LostHandler m_onLost;
     QString m_error;
     bool m_lost = false;
 };

@@ -1,5 +1,6 @@
 // The real transports on a real event loop: TCP over loopback to the virtual sign's logic,
 // and the serial port over a pseudo-terminal. Waits are on events, bounded by deadlines.
+#include "common/link/modem.h"
 #include "common/link/serialtransport.h"
 #include "common/link/tcptransport.h"
 #include "common/link/transferengine.h"
@@ -120,6 +121,36 @@ TEST(TcpTransport, WritesMoreThanTheKernelTakesInOrder) {
     EXPECT_TRUE(got == big + "end");
 }
 
+TEST(TcpTransport, CloseLetsWhatWasWrittenLeaveFirst) {
+    app();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    TcpTransport tcp;
+    tcp.setAddress("127.0.0.1", server.serverPort());
+    bool connected = false;
+    tcp.setConnectedHandler([&] { connected = true; });
+    ASSERT_TRUE(tcp.open());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return connected && server.hasPendingConnections(); }, 10000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    // More than the system takes at once, closed right after the write: the rest is still
+    // queued in the socket when close() returns.
+    QByteArray big(8 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13 + (i >> 12));
+    ASSERT_TRUE(tcp.write(big));
+    ASSERT_TRUE(tcp.write("end"));
+    tcp.close();
+    EXPECT_FALSE(tcp.isOpen());
+    QByteArray got;
+    bool ended = false;
+    QObject::connect(peer, &QTcpSocket::readyRead, [&] { got += peer->readAll(); });
+    QObject::connect(peer, &QTcpSocket::disconnected, [&] { ended = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+    got += peer->readAll();
+    EXPECT_TRUE(got == big + "end") << got.size();
+}
+
 TEST(SerialTransport, CarriesBytesBothWaysOverAPseudoTerminal) {
     app();
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -209,4 +240,35 @@ TEST(SerialTransport, AFarEndThatGoesAwayIsReportedOnceAndClosesThePort) {
     SerialTransport com;
     com.setPortName("COM1");
     EXPECT_EQ(com.lostText(), "The serial line COM1 (/dev/ttyS0) was lost.");
+}
+
+TEST(SerialTransport, HangUpsLastCommandLeavesBeforeThePortCloses) {
+    app();
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+    SerialTransport port;
+    port.setPortName(QString::fromLocal8Bit(ptsname(master)));
+    ASSERT_TRUE(port.open());
+
+    struct : ModemHost {
+        void showPanel(int, const QString&) override {}
+        void showMessage(const QString&, const QString&) override {}
+        void closeDialog(bool) override {}
+    } host;
+    platform::VirtualClock clock;
+    ModemLine modem(clock, port, host);
+    bool done = false;
+    modem.hangUp([&] { done = true; });
+    // Virtual time: the writes are still queued in the port when it closes.
+    ASSERT_TRUE(clock.runUntil([&] { return done; }));
+    EXPECT_FALSE(port.isOpen());
+    QByteArray atModem;
+    char buf[64];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        atModem.append(buf, n);
+    EXPECT_EQ(atModem, "+++ATH0\r");
+    ::close(master);
 }

@@ -431,6 +431,36 @@ TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
     EXPECT_FALSE(f.btHangUp->isEnabled());
 }
 
+TEST_F(SignFixture, ScoreEditorBytesAndTransfersTakeTurnsOnTheHeldLine) {
+    signsim::SignConfig cfg = m_sign->config();
+    cfg.modem = true;
+    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+    seedSerialSettings();
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        auto& m = static_cast<TModemForm&>(d);
+        m.btDial->click();
+        ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
+    });
+    f.btDialClick();
+    ASSERT_TRUE(f.modemForm()->onLine());
+    TCommForm& comm = *f.commForm();
+    const qsizetype before = m_links.back().received.size();
+
+    // Handed over just before Dir: they go out first. Handed over during the transfer:
+    // they wait for its end.
+    EXPECT_EQ(comm.handOverToHeldLine("{SCORE-1}"), signlink::kHeldLineTaken);
+    QByteArray reply;
+    m_clock.callAfter(600, [&] { reply = comm.handOverToHeldLine("{SCORE-2}"); });
+    f.btDirClick();
+    EXPECT_EQ(comm.lastResult(), signlink::Result::ReceiveOk);
+    EXPECT_EQ(reply, signlink::kHeldLineQueued);
+    m_clock.advance(20);
+    const QByteArray wire = m_links.back().received.mid(before);
+    EXPECT_TRUE(wire.startsWith("{SCORE-1}@@@@@@@@@@@")) << wire.left(40).toStdString();
+    EXPECT_TRUE(wire.endsWith(">{SCORE-2}")) << wire.right(40).toStdString();
+}
+
 TEST_F(SignFixture, DialingNeedsTheSerialKind) {
     seedTcpSettings();
     TMainForm& f = createForm();
