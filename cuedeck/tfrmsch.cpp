@@ -110,6 +110,7 @@ TfrmSch::TfrmSch(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, true
 }
 
 void TfrmSch::newFile(const QString& name) {
+    forgetEncodings();
     m_table.reset();
     m_table.setModified(false);
     setFileName(name);
@@ -117,12 +118,9 @@ void TfrmSch::newFile(const QString& name) {
 }
 
 bool TfrmSch::openFile(const QString& name) {
-    QString error;
-    const auto lines = playlist::readLines(cuedeck::realPath(name), &error);
-    if (!lines) {
-        warn(error);
+    const auto lines = readFile(name);
+    if (!lines)
         return false;
-    }
     m_table.load(*lines);
     m_table.setModified(false);
     setFileName(name);

@@ -42,6 +42,7 @@ TfrmSeq::TfrmSeq(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, fals
 
 void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
     m_saveFilter = saveFilter;
+    forgetEncodings();
     m_list.clear();
     m_list.setModified(false);
     setFileName(name);
@@ -49,12 +50,9 @@ void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
 }
 
 bool TfrmSeq::openFile(const QString& name, const QString& saveFilter) {
-    QString error;
-    const auto lines = playlist::readLines(cuedeck::realPath(name), &error);
-    if (!lines) {
-        warn(error);
+    const auto lines = readFile(name);
+    if (!lines)
         return false;
-    }
     m_saveFilter = saveFilter;
     m_list.load(*lines);
     m_list.setModified(false);

@@ -68,9 +68,9 @@ struct ResultReport {
     QString text;
     int ms = 0; // how long a status text stays (Status only)
 };
-// The report of a result in a variant (captions of message boxes are kWarningCaption). A
-// lost link is reported in the transport's own words (Transport::errorString()), with the
-// caption kErrorCaption; its text here is empty.
+// The report of a result in a variant (captions of message boxes are kWarningCaption). The
+// engine reports a lost link in the transport's own words, which name the port, with the
+// caption kErrorCaption; the text here is the general one.
 ResultReport resultReport(Result result, Variant variant);
 // Whether Finish sends the end packet after this result.
 bool resultSendsEndPacket(Result result);
@@ -92,6 +92,9 @@ inline const QString kMediaCaption = QStringLiteral("Warring.....");
 // True when the path names a media file (".SEQ", ".SCH", ".BMP", ".FLI", ".ANX", ".TXT",
 // ".TX2" or ".GIF" anywhere in it, in upper case).
 bool isMediaFile(const QString& path);
+// What the media check says of a file that is no media file (caption kMediaCaption): in
+// Normal DIR mode that it is refused, in Debug mode the question whether to send it anyway.
+QString notMediaFileText(const QString& path, bool debugDirMode);
 // True when a name sent by the sign may name a local file: not empty, no "/", "\", "..",
 // ":" or control characters.
 bool isPlainFileName(const QString& name);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
@@ -10,7 +11,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -194,7 +199,32 @@ QString matchEntry(const QString& folder, const QString& name) {
     return QString();
 }
 
+// True when folder is a real folder of this user that no one else may enter; made with mode
+// 0700 when missing (its parents too when makeParents).
+bool isPrivateFolder(const QString& folder, bool makeParents) {
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) ||
+        folder.size() > kMaxRuntimeFolderLength)
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    if (makeParents)
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    struct stat st {};
+    return errno == EEXIST && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
 } // namespace
+
+QString runtimeFolder() {
+    const QString xdg = envPath("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateFolder(cleanAbsolute(xdg), true))
+        return cleanAbsolute(xdg);
+    const QString own =
+        cleanAbsolute(QDir::tempPath() + QStringLiteral("/signsuite-%1").arg(::geteuid()));
+    return isPrivateFolder(own, false) ? own : QString();
+}
 
 QString settingsFolder() {
     const QString win = envPath("SIGNSUITE_WINDIR");

@@ -33,6 +33,16 @@ bool ensureWorkFolder(QString* error = nullptr);
 // against what the work folder holds; the folder is created on the way (best effort).
 QString workFilePath(const QString& fileName);
 
+// The user's private runtime folder, where the single-instance channels live:
+// $XDG_RUNTIME_DIR when it is (or can be made) a folder of this user that no one else may
+// enter, else the per-user folder "signsuite-<uid>" in the temporary folder, made with mode
+// 0700. A folder too long for a socket path is passed over the same way. Empty when no
+// private folder can be had (another user holds the fallback, or it lets others in).
+QString runtimeFolder();
+
+// The longest runtime folder runtimeFolder() gives: a channel's socket path must fit.
+constexpr int kMaxRuntimeFolderLength = 76;
+
 // The program folder: $SIGNSUITE_PROGDIR, else the folder of the running executable.
 // Absolute, without a trailing "/".
 QString programFolder();

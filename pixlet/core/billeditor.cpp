@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -274,6 +275,48 @@ QImage BillEditor::paint(const BillEnv& env, bool* fontError) const {
     if (fontError)
         *fontError = glyphs.fontError();
     return image;
+}
+
+const QImage& BillEditor::repaint(const BillEnv& env, bool* fontError) {
+    BillEnv one = env;
+    one.zoom = 1;
+    const QImage plain = paint(one, fontError);
+    const int z = std::max(1, env.zoom);
+    if (z == 1) {
+        m_plain = m_shown = plain;
+        m_shownZoom = 1;
+        return m_shown;
+    }
+    // Blocks of an earlier repaint count only at the same magnification.
+    const bool reuse = m_shownZoom == z && !m_plain.isNull();
+    const QSize size = plain.size() * z;
+    if (!reuse || m_shown.size() != size) {
+        QImage next(size, QImage::Format_RGB32);
+        if (reuse) {
+            // The editor grew or shrank: what both sizes share is drawn already.
+            const int rows = std::min(next.height(), m_shown.height());
+            const qsizetype bytes = qsizetype(std::min(next.width(), m_shown.width())) * 4;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(next.scanLine(y), m_shown.constScanLine(y), std::size_t(bytes));
+        }
+        m_shown = std::move(next);
+    }
+    const QRect kept = reuse ? m_plain.rect() : QRect();
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        const auto* before =
+            kept.contains(0, y) ? reinterpret_cast<const QRgb*>(m_plain.constScanLine(y)) : nullptr;
+        for (int x = 0; x < plain.width(); ++x) {
+            if (before && x < kept.width() && before[x] == now[x])
+                continue;
+            for (int dy = 0; dy < z; ++dy)
+                std::fill_n(reinterpret_cast<QRgb*>(m_shown.scanLine(y * z + dy)) + x * z, z,
+                            now[x]);
+        }
+    }
+    m_plain = plain;
+    m_shownZoom = z;
+    return m_shown;
 }
 
 QRect BillEditor::caret(const BillEnv& env) const {

@@ -123,3 +123,44 @@ TEST(MendoIni, DefaultsAndRoundTrip) {
     EXPECT_EQ(r.signId, 9);
     EXPECT_EQ(r.localPath, "/opt/mendo/");
 }
+
+// A sign size from the file is brought into the reading program's range and said so; Setup
+// input outside it is refused with the range named.
+TEST(FramixIni, SignSizeIsBroughtIntoTheProgramsRange) {
+    QTemporaryDir dir;
+    FramixIni ini(dir.filePath("Framix.INI"));
+    struct Case {
+        const char* width;
+        const char* height;
+        FramixUser user;
+        int w, h;
+        int lines;
+    };
+    const Case cases[] = {
+        {"100000", "100000", FramixUser::Pixlet, 512, 256, 2},
+        {"100000", "100000", FramixUser::Tallo, 512, 128, 2},
+        {"0", "-5", FramixUser::Framix, 16, 8, 2},
+        {"-2147483648", "256", FramixUser::Gatex, 16, 256, 1},
+        {"16", "129", FramixUser::Tallo, 16, 128, 1},
+        {"512", "8", FramixUser::Pixlet, 512, 8, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ini.file().writeString("System", "Sign Width", c.width), WriteStatus::Ok);
+        ASSERT_EQ(ini.file().writeString("System", "Sign Height", c.height), WriteStatus::Ok);
+        const FramixSettings s = ini.load(c.user);
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        EXPECT_EQ(s.signWidth, c.w);
+        EXPECT_EQ(s.signHeight, c.h);
+        EXPECT_EQ(s.corrected.size(), c.lines);
+    }
+    ASSERT_EQ(ini.file().writeString("System", "Sign Width", "100000"), WriteStatus::Ok);
+    EXPECT_EQ(correctionNotice(ini.load(FramixUser::Framix).corrected),
+              "Framix.INI holds settings out of range:\n"
+              "Sign Width=100000 is outside 16 to 512: 512 is used.");
+    EXPECT_EQ(correctionNotice({}), "");
+
+    EXPECT_EQ(signSizeRefusal(FramixUser::Pixlet, 512, 256), "");
+    EXPECT_EQ(signSizeRefusal(FramixUser::Pixlet, 0, 50), "Width must be between 16 and 512.");
+    EXPECT_EQ(signSizeRefusal(FramixUser::Framix, 100, 257), "Height must be between 8 and 256.");
+    EXPECT_EQ(signSizeRefusal(FramixUser::Tallo, 100, 129), "Height must be between 8 and 128.");
+}
