@@ -177,6 +177,7 @@ bool TGroupForm::buildJob(publish::GroupJob& job) {
                                     QStringLiteral(" Sequence or Schedule File open error !!! "));
             return false;
         case playlist::PlayListRunStatus::Done:
+        case playlist::PlayListRunStatus::Stopped: // only a run that sends stops
             break;
         }
         for (const playlist::PlayListPlan::Item& item : m_plan->items) {

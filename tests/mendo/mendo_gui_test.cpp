@@ -496,6 +496,8 @@ TEST_F(MendoTest, ALostLineIsReportedOnceAndComesBackAtTheSamePath) {
     PtySign sign(*m_sign, path("ttysign"));
     ASSERT_TRUE(sign.start());
     seedIni("COM1", 1, path("media"));
+    writeFile(media("BIG.ANX"), QByteArray(200 * 1024, 'x'));
+    writeFile(media("NEXT.ANX"), "n");
     TMainForm& f = createForm();
     const auto onLine = [&] {
         return f.m_panelLine->text() == "On Line";
@@ -511,11 +513,10 @@ TEST_F(MendoTest, ALostLineIsReportedOnceAndComesBackAtTheSamePath) {
     EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join("|").toStdString();
 
     // Gone a second into a send: one message, the operation ends, nothing follows.
-    writeFile(media("BIG.ANX"), QByteArray(200 * 1024, 'x'));
-    writeFile(media("NEXT.ANX"), "n");
     f.selectLocalFiles({"BIG.ANX", "NEXT.ANX"});
     m_clock.callAfter(1000, [&] { sign.stop(); });
     f.sbSendClick();
+    ASSERT_GT(m_serial->writes, 20); // blocks of the send went out (and the polls before)
     EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::LinkLost);
     EXPECT_EQ(m_prompter.messages(),
               QStringList{"The serial line " + path("ttysign") + " was lost."});
