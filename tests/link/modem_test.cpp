@@ -261,13 +261,21 @@ TEST(LinkSettings, ModemLineOnlyHoldsTheSerialPort) {
     EXPECT_FALSE(m.wakeBurst);
 }
 
-TEST(Modem, MaintenanceVariantFixedSettingsAndOpenPort) {
+// The maintenance program's modem on its open port.
+struct MaintenanceModemRig {
     platform::VirtualClock clock;
     DialHost host;
     MemoryTransport port;
-    port.open();
-    ModemLine modem(clock, port, host, Variant::Maintenance);
-    port.setReceiveHandler([&](QByteArrayView c) { modem.onReceived(c); });
+    ModemLine modem{clock, port, host, Variant::Maintenance};
+    MaintenanceModemRig() {
+        port.open();
+        port.setReceiveHandler([this](QByteArrayView c) { modem.onReceived(c); });
+    }
+};
+
+TEST(Modem, MaintenanceVariantFixedSettingsAndOpenPort) {
+    MaintenanceModemRig rig;
+    auto& [clock, host, port, modem] = rig;
     modem.setSettings({0, 2, 5, false}); // ignored by this variant
     modem.activate();
     clock.advance(1150);
@@ -338,12 +346,8 @@ TEST(HeldLineQueue, HandedBytesAndOperationsTakeTurns) {
 }
 
 TEST(Modem, DialDuringTheSetUpStartsWhenTheModemIsReady) {
-    platform::VirtualClock clock;
-    DialHost host;
-    MemoryTransport port;
-    port.open();
-    ModemLine modem(clock, port, host, Variant::Maintenance);
-    port.setReceiveHandler([&](QByteArrayView c) { modem.onReceived(c); });
+    MaintenanceModemRig rig;
+    auto& [clock, host, port, modem] = rig;
     modem.activate();
     EXPECT_EQ(host.panel1.last(), kModemSettingUp);
     clock.advance(100);

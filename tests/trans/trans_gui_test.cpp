@@ -396,19 +396,29 @@ TEST_F(SignFixture, RestartAsksFirst) {
     EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
 }
 
-TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
-    signsim::SignConfig cfg = m_sign->config();
-    cfg.modem = true;
-    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
-    seedSerialSettings();
-    TMainForm& f = createForm();
-    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
-        auto& m = static_cast<TModemForm&>(d);
-        m.editPhone->setText("5551234");
-        m.btDial->click();
-        ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
-    });
-    f.btDialClick();
+// A sign behind a modem, and a window that has dialled it (5551234).
+class ModemFixture : public SignFixture {
+protected:
+    TMainForm& dialledForm() {
+        signsim::SignConfig cfg = m_sign->config();
+        cfg.modem = true;
+        m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+        seedSerialSettings();
+        TMainForm& f = createForm();
+        m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+            auto& m = static_cast<TModemForm&>(d);
+            m.editPhone->setText("5551234");
+            m.btDial->click();
+            ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
+        });
+        f.btDialClick();
+        EXPECT_TRUE(f.modemForm()->onLine());
+        return f;
+    }
+};
+
+TEST_F(ModemFixture, ModemLineIsHeldFromDialUntilHangUp) {
+    TMainForm& f = dialledForm();
     ASSERT_TRUE(f.modemForm()->onLine());
     EXPECT_FALSE(f.btDial->isEnabled());
     EXPECT_TRUE(f.btHangUp->isEnabled());
@@ -431,18 +441,8 @@ TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
     EXPECT_FALSE(f.btHangUp->isEnabled());
 }
 
-TEST_F(SignFixture, ScoreEditorBytesAndTransfersTakeTurnsOnTheHeldLine) {
-    signsim::SignConfig cfg = m_sign->config();
-    cfg.modem = true;
-    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
-    seedSerialSettings();
-    TMainForm& f = createForm();
-    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
-        auto& m = static_cast<TModemForm&>(d);
-        m.btDial->click();
-        ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
-    });
-    f.btDialClick();
+TEST_F(ModemFixture, ScoreEditorBytesAndTransfersTakeTurnsOnTheHeldLine) {
+    TMainForm& f = dialledForm();
     ASSERT_TRUE(f.modemForm()->onLine());
     TCommForm& comm = *f.commForm();
     const qsizetype before = m_links.back().received.size();
