@@ -28,8 +28,14 @@ QByteArray HeldLineQueue::handOver(const QByteArray& bytes) {
     return kHeldLineTaken;
 }
 
-void HeldLineQueue::claim() {
+void HeldLineQueue::claim(std::function<void()> whenFree) {
     m_claimed = true;
+    if (!draining()) {
+        if (whenFree)
+            whenFree();
+        return;
+    }
+    m_whenFree = std::move(whenFree);
 }
 
 void HeldLineQueue::release() {
@@ -50,6 +56,8 @@ void HeldLineQueue::paceNext() {
         // A line that went away takes nothing more: what was handed over is dropped.
         m_out.clear();
         m_pacing = false;
+        if (auto ready = std::exchange(m_whenFree, nullptr))
+            ready();
         return;
     }
     m_line->write(m_out.left(1));

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 namespace signlink {
@@ -30,7 +31,9 @@ public:
     // Takes bytes handed over and answers with one of the replies above.
     QByteArray handOver(const QByteArray& bytes);
     // An operation of the holder takes the line: bytes handed over from now on wait.
-    void claim();
+    // whenFree is called (at once, or when they have gone) once the bytes handed over before
+    // have gone out: the operation starts then.
+    void claim(std::function<void()> whenFree = {});
     // True while bytes handed over before the claim are still going out: the operation
     // starts when this turns false.
     bool draining() const { return !m_out.isEmpty(); }
@@ -48,6 +51,7 @@ private:
     Transport* m_line = nullptr;
     QByteArray m_out;     // going out now, one byte per millisecond
     QByteArray m_waiting; // handed over during an operation
+    std::function<void()> m_whenFree;
     bool m_claimed = false;
     bool m_pacing = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

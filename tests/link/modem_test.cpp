@@ -322,10 +322,13 @@ TEST(HeldLineQueue, HandedBytesAndOperationsTakeTurns) {
     EXPECT_EQ(queue.handOver("abcd"), kHeldLineTaken);
     EXPECT_EQ(line.written(), "a");
     // An operation wants the line: what was handed over before goes out first.
-    queue.claim();
+    bool free = false;
+    queue.claim([&] { free = true; });
     EXPECT_TRUE(queue.draining());
+    EXPECT_FALSE(free);
     EXPECT_EQ(queue.handOver("XY"), kHeldLineQueued);
-    clock.runUntil([&] { return !queue.draining(); });
+    clock.runUntil([&] { return free; });
+    EXPECT_FALSE(queue.draining());
     EXPECT_EQ(line.written(), "abcd");
     line.write("<operation>");
     clock.advance(50);
