@@ -1,5 +1,6 @@
 #include "linex/dialogs.h"
 
+#include "common/signtext/codepage.h"
 #include "common/ui/prompter.h"
 #include "linex/core/sender.h"
 
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -37,6 +39,17 @@ const char* const kFunctions[] = {"00: Blinking",      "01: Travel Left In", "02
                                   "09: Sparkle On"};
 const char* const kSpeeds[] = {"1: Slowest", "2: Slow", "3: Middle", "4: High", "5: Highest"};
 
+// Page names go into the page file in Windows-1252: a character it cannot hold is refused as
+// it is typed, as the line editor refuses one.
+class PageNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return signtext::unmappable(signtext::CodePage::Windows1252, input).isEmpty() ? Acceptable
+                                                                                      : Invalid;
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- page name
@@ -48,6 +61,7 @@ TPageNameForm::TPageNameForm(QWidget* parent, const QString& caption, const QStr
     setModal(true);
     edtPageName = new QLineEdit(name, this);
     edtPageName->setObjectName(QStringLiteral("edtPageName"));
+    edtPageName->setValidator(new PageNameValidator(edtPageName));
     auto* form = new QFormLayout;
     form->addRow(label, edtPageName);
     auto* v = new QVBoxLayout(this);

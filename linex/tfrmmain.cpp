@@ -243,12 +243,12 @@ void TfrmMain::buildMenus() {
     lineAction(QStringLiteral("&Copy"), QKeySequence::Copy, &TBillEditor::copy);
     lineAction(QStringLiteral("&Paste"), QKeySequence::Paste, &TBillEditor::paste);
     edit->addSeparator();
-    edit->addAction(QStringLiteral("Move Page &Up"),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), this,
-                    [this] { miMovePageClick(-1); });
-    edit->addAction(QStringLiteral("Move Page &Down"),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), this,
-                    [this] { miMovePageClick(1); });
+    miMoveUp = edit->addAction(QStringLiteral("Move Page &Up"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), this,
+                               [this] { miMovePageClick(-1); });
+    miMoveDown = edit->addAction(QStringLiteral("Move Page &Down"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), this,
+                                 [this] { miMovePageClick(1); });
     menuBar()->addMenu(ui::buildToolsMenu(
         this, toolswitch::Program::Linex, m_prompter,
         [] { return toolswitch::graphicsEditorPath(); }, m_env.programFolder));
@@ -538,6 +538,8 @@ void TfrmMain::updateStatus() {
     lblFileName->setToolTip(msg.fileName);
     lblPages->setText(
         QStringLiteral("%1/%2").arg(msg.current < 0 ? 0 : msg.current + 1).arg(msg.pages.size()));
+    miMoveUp->setEnabled(msg.current > 0);
+    miMoveDown->setEnabled(msg.current >= 0 && msg.current + 1 < msg.pages.size());
 }
 
 void TfrmMain::focusCurrentEditor() {

@@ -96,6 +96,8 @@ public:
     std::vector<QToolButton*> spdAlign, spdFunc, spdSpeed;
     QAction* miUndo = nullptr;
     QAction* miRedo = nullptr;
+    QAction* miMoveUp = nullptr;
+    QAction* miMoveDown = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -95,9 +95,13 @@ WriteStatus LinexIni::save(const Tsysinfo& info, const LinexSignTable& table) {
 
 WriteStatus LinexIni::loadAtStart(Tsysinfo& info, LinexSignTable& table, QStringList* corrections) {
     const bool existed = exists();
-    load(info, table, corrections);
+    QStringList corrected;
+    load(info, table, &corrected);
+    if (corrections)
+        *corrections << corrected;
     info.crcCheck = 0;
-    if (existed && info.speed == 6)
+    // Corrected values are written back at once, so they are said at one start only.
+    if (existed && info.speed == 6 && corrected.isEmpty())
         return WriteStatus::Ok;
     info.speed = 6;
     return save(info, table);

@@ -63,8 +63,9 @@ public:
     void load(Tsysinfo& info, LinexSignTable& table, QStringList* corrections = nullptr) const;
     // Every key in the file's order: SYSTEM, Send, Screen, Connection, then SIGN 1..50.
     WriteStatus save(const Tsysinfo& info, const LinexSignTable& table);
-    // Start-up: load, CRC check forced to 0, and the file written when it did not exist or
-    // the speed read was not 6 (then set to 6: every start begins at 9600 bit/s).
+    // Start-up: load, CRC check forced to 0, and the file written when it did not exist, the
+    // speed read was not 6 (then set to 6: every start begins at 9600 bit/s) or a screen
+    // value had to be corrected.
     WriteStatus loadAtStart(Tsysinfo& info, LinexSignTable& table,
                             QStringList* corrections = nullptr);
     // The sign selector's names: entries 1, 2, ... up to the first name that is empty or

@@ -53,15 +53,11 @@ QList<BillCell> cellsToPaste(const QByteArray& data, const QString& text, int fo
             take(std::uint8_t(data[i]), std::uint8_t(data[i + 1]), std::uint8_t(data[i + 2]),
                  std::uint8_t(data[i + 3]));
     } else {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            // One character, a pair of surrogates counted as one.
-            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QString c = text.mid(i, n);
-            i += n - 1;
-            const QByteArray code = signtext::encode(signtext::CodePage::Windows1252, c);
-            const bool exact =
-                code.size() == 1 && signtext::decode(signtext::CodePage::Windows1252, code) == c;
-            take(exact ? std::uint8_t(code.at(0)) : -1, font, color, kind);
+        for (const char32_t u : text.toUcs4()) {
+            const QString c = QString::fromUcs4(&u, 1);
+            const bool lost = !signtext::unmappable(signtext::CodePage::Windows1252, c).isEmpty();
+            take(lost ? -1 : std::uint8_t(signtext::encode(signtext::CodePage::Windows1252, c)[0]),
+                 font, color, kind);
         }
     }
     if (refused)

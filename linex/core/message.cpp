@@ -2,6 +2,7 @@
 
 #include "common/platform/paths.h"
 #include "common/settings/inifile.h"
+#include "common/signtext/codepage.h"
 #include "common/signtext/signtext.h"
 
 #include <QDir>
@@ -185,17 +186,7 @@ QStringList contentWarnings(const QList<signtext::TPageData>& pages, int frames,
 }
 
 QString unsendableNameCharacters(const QString& fileName) {
-    const QString name = QFileInfo(fileName).fileName();
-    QString out;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        // A character outside the code page, or half of one beyond the basic plane.
-        const qsizetype n = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const QString c = name.mid(i, n);
-        i += n - 1;
-        if (settings::IniFile::decode(settings::IniFile::encode(c)) != c && !out.contains(c))
-            out += c;
-    }
-    return out;
+    return signtext::unmappable(signtext::CodePage::Windows1252, QFileInfo(fileName).fileName());
 }
 
 QString nameProblem(const QString& fileName) {

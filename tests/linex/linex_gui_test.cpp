@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,20 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page whose frame (from 1) holds text, with its font, colour and kind digits.
+signtext::TPageData pageWith(const QString& name, int frame, const QByteArray& text,
+                             const QByteArray& font, const QByteArray& colour,
+                             const QByteArray& kind) {
+    signtext::TPageData p;
+    p.name = name;
+    const auto i = std::size_t(frame - 1);
+    p.text[i] = text;
+    p.font[i] = font;
+    p.color[i] = colour;
+    p.kind[i] = kind;
+    return p;
 }
 
 class Editor : public ::testing::Test {
@@ -201,6 +216,12 @@ TEST_F(Editor, NameDialogsKeepAnEmptyNameOpen) {
         d->edtPageName->clear();
         d->accept();
         EXPECT_TRUE(d->isVisible());
+        // The page file keeps names in Windows-1252: other characters are refused as typed.
+        for (const char32_t c : QString::fromUtf8("Café 标€").toUcs4()) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
+            QApplication::sendEvent(d->edtPageName, &key);
+        }
+        EXPECT_EQ(d->pageName(), QString::fromUtf8("Café €"));
         d->edtPageName->setText("X");
         d->accept();
         EXPECT_FALSE(d->isVisible());
@@ -365,13 +386,8 @@ TEST_F(Editor, OpenRules) {
 }
 
 TEST_F(Editor, AMessageOnTheCommandLineOpensAtStartUp) {
-    signtext::TPageData page;
-    page.name = "Only";
-    page.text[1] = "XY";
-    page.font[1] = "12";
-    page.color[1] = "34";
-    page.kind[1] = "01";
-    ASSERT_TRUE(signtext::writePageFile(path("msg/HELLO.LNX"), {page}, 4));
+    ASSERT_TRUE(signtext::writePageFile(path("msg/HELLO.LNX"),
+                                        {pageWith("Only", 2, "XY", "12", "34", "01")}, 4));
     form = std::make_unique<TfrmMain>(env);
     form->setStartFile(path("msg/HELLO.LNX"));
     ASSERT_TRUE(form->startUp());
@@ -621,9 +637,7 @@ TEST_F(Editor, SettingsOutOfRangeAreCorrectedAndSaidOnce) {
                                       "LINEX.INI: Height -1 is outside 8 to 256; 8 is used.");
     EXPECT_EQ(form->bill(1)->size(), QSize(2 * 512 - 1, 2 * 8 - 1));
     EXPECT_EQ(form->palSignInfo->text(), "8 x 512 x 4");
-    // Closing keeps the values in range, so the next start has nothing to say.
-    form->show();
-    EXPECT_TRUE(form->close());
+    // Kept in range in the file, so the next start has nothing to say.
     form = std::make_unique<TfrmMain>(env);
     prompter.clear();
     ASSERT_TRUE(form->startUp());
@@ -631,13 +645,8 @@ TEST_F(Editor, SettingsOutOfRangeAreCorrectedAndSaidOnce) {
 }
 
 TEST_F(Editor, PageFileCodesOutOfRangeAreSaidAndPreviewAndEditorAgree) {
-    signtext::TPageData page;
-    page.name = "News";
-    page.text[0] = "AB";
-    page.font[0] = "55";
-    page.color[0] = "09";
-    page.kind[0] = "00";
-    ASSERT_TRUE(signtext::writePageFile(path("msg/CODES.LNX"), {page}, 4));
+    ASSERT_TRUE(signtext::writePageFile(path("msg/CODES.LNX"),
+                                        {pageWith("News", 1, "AB", "55", "09", "00")}, 4));
     settings::IniFile(path("msg/CODES.LNX")).writeString("Page1Frame1", "Func", "300");
     TfrmMain& w = start();
     w.openFile(path("msg/CODES.LNX"));
@@ -662,15 +671,9 @@ TEST_F(Editor, PageFileCodesOutOfRangeAreSaidAndPreviewAndEditorAgree) {
 TEST_F(Editor, TheContentWarningIsAShortScrollableSummary) {
     // 40 pages, each with a line wider than the sign.
     QList<signtext::TPageData> pages;
-    for (int i = 0; i < 40; ++i) {
-        signtext::TPageData p;
-        p.name = QStringLiteral("P%1").arg(i);
-        p.text[0] = QByteArray(40, 'W');
-        p.font[0] = QByteArray(40, '5');
-        p.color[0] = QByteArray(40, '0');
-        p.kind[0] = QByteArray(40, '0');
-        pages.append(p);
-    }
+    for (int i = 0; i < 40; ++i)
+        pages.append(pageWith(QStringLiteral("P%1").arg(i), 1, QByteArray(40, 'W'),
+                              QByteArray(40, '5'), QByteArray(40, '0'), QByteArray(40, '0')));
     ASSERT_TRUE(signtext::writePageFile(path("msg/WIDE.LNX"), pages, 4));
     TfrmMain& w = start();
     w.openFile(path("msg/WIDE.LNX"));

@@ -92,6 +92,16 @@ TEST(LinexIni, StartWritesDefaultsAndResetsSpeedAndCrc) {
     EXPECT_EQ(ini.file().readString("Connection", "CRC Check"), "0");
     EXPECT_EQ(LinexIni::selectorNames(table), QStringList{"Hall"});
     EXPECT_EQ(linexSpeeds()[size_t(info.speed)], 9600);
+
+    // A corrected value is written back: the next start has nothing to say.
+    ASSERT_EQ(ini.file().writeString("Screen", "Height", "-1"), WriteStatus::Ok);
+    QStringList said;
+    ASSERT_EQ(ini.loadAtStart(info, table, &said), WriteStatus::Ok);
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_EQ(ini.file().readString("Screen", "Height"), "8");
+    said.clear();
+    ASSERT_EQ(ini.loadAtStart(info, table, &said), WriteStatus::Ok);
+    EXPECT_TRUE(said.isEmpty());
 }
 
 TEST(LinexIni, ScreenValuesAreBroughtIntoRangeAndSaid) {
