@@ -214,7 +214,7 @@ TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* p
             editor().canvas().save(&buffer, "BMP");
             return platform::RecoveryFile::Snapshot{QString(), bytes};
         });
-    m_keptRevision = editor().revision();
+    m_keptRevision = m_seenRevision = editor().revision();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -588,8 +588,10 @@ void TfrmMain::refresh() {
     } else {
         palZoomWin->hide();
     }
-    if (m_recovery && e.revision() != m_keptRevision)
+    // Each change once: a pointer that only moves writes nothing.
+    if (m_recovery && e.revision() != m_keptRevision && e.revision() != m_seenRevision)
         m_recovery->markModified();
+    m_seenRevision = e.revision();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -124,7 +124,8 @@ private:
     ui::Prompter& m_prompter;
     std::unique_ptr<platform::Clock> m_ownClock;
     std::unique_ptr<platform::RecoveryFile> m_recovery;
-    std::uint64_t m_keptRevision = 0;
+    std::uint64_t m_keptRevision = 0; // the canvas as stored or saved whole
+    std::uint64_t m_seenRevision = 0; // the canvas the recovery file was last told of
     bool m_questionsAsked = false;
     QString m_fontFolder;
     Session m_session;

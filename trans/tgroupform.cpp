@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +39,8 @@ TGroupForm::TGroupForm(TransEnv& env, settings::TransSettings& current, TCommFor
                                         QStringLiteral("Progress"), QStringLiteral("Result"),
                                         QStringLiteral("Time")});
     sgSigns->verticalHeader()->hide();
+    sgSigns->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    sgSigns->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     sgSigns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgSigns->setSelectionMode(QAbstractItemView::NoSelection);
     QHeaderView* h = sgSigns->horizontalHeader();
@@ -74,7 +77,14 @@ TGroupForm::TGroupForm(TransEnv& env, settings::TransSettings& current, TCommFor
     layout->addLayout(top);
     layout->addWidget(lbWhat);
     layout->addWidget(sgSigns, 1);
-    layout->addWidget(lbSummary);
+    // After a cancel the summary names what each sign took: it scrolls rather than grows.
+    auto* summary = new QScrollArea;
+    summary->setWidget(lbSummary);
+    summary->setWidgetResizable(true);
+    summary->setFrameShape(QFrame::NoFrame);
+    summary->setMaximumHeight(4 * fontMetrics().lineSpacing() + 8);
+    summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(summary);
     layout->addLayout(buttons);
     resize(700, 440);
 }
@@ -165,20 +175,18 @@ bool TGroupForm::buildJob(publish::GroupJob& job) {
         job.command = QStringLiteral("run");
         // The play list is built once, by the run that a single sign's Run makes.
         m_plan = playlist::planPlayList(m_files.value(0), m_env.workFolder);
-        switch (m_plan->status) {
-        case playlist::PlayListRunStatus::NotPlayList:
-            return false;
-        case playlist::PlayListRunStatus::RunFileError:
+        if (m_plan->status == playlist::PlayListRunStatus::RunFileError) {
             m_env.prompter->warning(this, kWarning,
                                     QStringLiteral(" RUN.SEQ or RUN.SCH File open error !!! "));
             return false;
-        case playlist::PlayListRunStatus::PlayListMissing:
+        }
+        if (m_plan->status == playlist::PlayListRunStatus::PlayListMissing) {
             m_env.prompter->warning(this, kWarning,
                                     QStringLiteral(" Sequence or Schedule File open error !!! "));
             return false;
-        case playlist::PlayListRunStatus::Done:
-            break;
         }
+        if (m_plan->status != playlist::PlayListRunStatus::Done)
+            return false;
         for (const playlist::PlayListPlan::Item& item : m_plan->items) {
             if (!item.warning.isEmpty()) {
                 m_env.prompter->warning(this, kWarning, item.warning);
@@ -222,8 +230,9 @@ void TGroupForm::btStartClick() {
     links.makeTcp = [this](const QString& host, quint16 port) {
         return m_comm.makeTcpLink(host, port);
     };
-    if (m_set.commKind != 1)
+    if (m_set.commKind != 1) {
         links.serial = m_comm.serialLink();
+    }
     m_publisher = std::make_unique<publish::GroupPublisher>(*m_env.clock, links);
     m_publisher->setEngineSettings(signlink::engineSettings(m_set, m_comm.modemOnLine()));
     m_publisher->setMaxLinks(m_set.groupLinks);
@@ -286,6 +295,12 @@ void TGroupForm::groupFinished() {
         failed = failed || o.state == publish::SignState::Failed ||
                  o.state == publish::SignState::NotBegun;
     btRetry->setEnabled(failed);
+    // The first sign that did not take everything is what the operator looks for.
+    for (int i = 0; i < int(p.outcomes().size()); ++i)
+        if (p.outcomes()[size_t(i)].state != publish::SignState::Done) {
+            sgSigns->scrollToItem(sgSigns->item(i, ColName));
+            break;
+        }
     if (!p.fatalError().isEmpty())
         m_env.prompter->warning(this, QStringLiteral("Error"), p.fatalError());
     const QString logError = publish::appendPublishLog(

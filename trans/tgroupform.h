@@ -9,6 +9,7 @@
 #include "common/settings/transini.h"
 #include "trans/transenv.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;

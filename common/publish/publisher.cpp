@@ -143,6 +143,10 @@ public:
     void setGauge(int percent) override {
         if (m_verifying || m_stepsThisRun == 0)
             return;
+        // A file's share is what has gone of it: a transfer that ended early stays short of
+        // 100 (the engine fills its gauge at every end).
+        if (const std::uint32_t size = m_engine->fileSize())
+            percent = int(std::uint64_t(m_engine->bytesTransferred()) * 100 / size);
         outcome().percent = (m_doneThisRun * 100 + std::clamp(percent, 0, 100)) / m_stepsThisRun;
         m_p.changed(m_index);
     }
@@ -157,6 +161,8 @@ public:
     }
     std::optional<std::uint8_t> askDimming() override { return m_p.m_job.dimLevel; }
     void finished(Result result) override {
+        if (std::exchange(m_claimed, false) && m_p.m_links.releaseLine)
+            m_p.m_links.releaseLine();
         // The next operation starts on a fresh turn, not inside the engine's own call.
         std::weak_ptr<bool> alive = m_p.m_alive;
         m_p.m_clock.callAfter(0, [this, alive, result] {
@@ -181,17 +187,40 @@ private:
         return m_tcp.get();
     }
 
-    bool startOp(Operation op, const signlink::OperationArgs& args) {
+    // Starts an operation; its end comes through finished(), also when it cannot start.
+    void startOp(Operation op, const signlink::OperationArgs& args) {
         signlink::Transport* t = link();
-        if (!t)
-            return false;
-        signlink::EngineSettings es = m_p.m_base;
-        es.signId = outcome().sign.signId;
-        if (outcome().sign.tcp)
-            es.linkHeldOpen = es.wakeBurst = false;
-        m_engine->setSettings(es);
-        m_engine->attach(t); // the serial link is the lane's: each sign takes it in turn
-        return m_engine->start(op, args);
+        const GroupPublisher::Links& links = m_p.m_links;
+        const bool turns = !outcome().sign.tcp && links.claimLine;
+        auto go = [this, t, op, args] {
+            if (m_p.m_cancelled) {
+                finished(Result::UserBreak);
+                return;
+            }
+            signlink::EngineSettings es = m_p.m_base;
+            es.signId = outcome().sign.signId;
+            if (outcome().sign.tcp)
+                es.linkHeldOpen = es.wakeBurst = false;
+            m_engine->setSettings(es);
+            m_engine->attach(t); // the serial link is the lane's: each sign takes it in turn
+            if (!m_engine->start(op, args))
+                finished(Result::ConnectFail);
+        };
+        if (!t) {
+            finished(Result::ConnectFail);
+            return;
+        }
+        if (!turns) {
+            go();
+            return;
+        }
+        // A held line that another program writes to as well: this operation takes its turn.
+        m_claimed = true;
+        std::weak_ptr<bool> alive = m_p.m_alive;
+        links.claimLine([alive, go] {
+            if (!alive.expired())
+                go();
+        });
     }
 
     void nextStep() {
@@ -208,8 +237,7 @@ private:
         args.text = s.localFile;
         args.remoteName = s.signName;
         args.dimLevel = m_p.m_job.dimLevel;
-        if (!startOp(s.op, args))
-            stepDone(Result::ConnectFail);
+        startOp(s.op, args);
     }
 
     void startVerify() {
@@ -221,18 +249,38 @@ private:
         signlink::OperationArgs args;
         args.text = s.signName;
         args.targetFolder = m_verifyDir->path();
-        if (!m_verifyDir->isValid() || !startOp(Operation::GetFile, args)) {
+        if (!m_verifyDir->isValid()) {
             m_verifyDir.reset();
             m_verifying = false;
             stepFailed(Result::FileOpenError,
                        QStringLiteral("Verify of %1 failed: no temporary folder in %2.")
                            .arg(s.signName, m_p.m_workFolder));
+            return;
         }
+        startOp(Operation::GetFile, args);
     }
 
     void stepDone(Result result) {
         const int index = m_todo.first();
         const Step& s = step(index);
+        if (m_replacing) {
+            // The sign's older copy is gone: the file goes again; a refused delete ends it.
+            m_replacing = false;
+            if (result == Result::TransOk)
+                nextStep();
+            else
+                stepFailed(result, resultText(result));
+            return;
+        }
+        if (s.op == Operation::SendFile && result == Result::SameFile && m_p.m_job.replace &&
+            !m_replaced.contains(index)) {
+            m_replacing = true;
+            m_replaced << index;
+            signlink::OperationArgs args;
+            args.text = s.signName;
+            startOp(Operation::Delete, args);
+            return;
+        }
         if (m_verifying) {
             m_verifying = false;
             if (result != Result::ReceiveOk) {
@@ -335,6 +383,9 @@ private:
     QString m_failureText;
     std::unique_ptr<QTemporaryDir> m_verifyDir;
     bool m_verifying = false;
+    bool m_replacing = false;
+    bool m_claimed = false; // this sign's operation holds its turn on the line
+    QList<int> m_replaced;  // steps whose older copy was deleted once already
     std::uint32_t m_sentBytes = 0;
     std::int64_t m_started = 0;
     int m_stepsThisRun = 0;

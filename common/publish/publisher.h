@@ -26,7 +26,8 @@ struct GroupJob {
     QString group;
     QString command; // what the record calls it: "send", "run", "date", "time", "dim"
     QList<Step> steps;
-    bool verify = false;                             // each sent file is fetched back and compared
+    bool verify = false;  // each sent file is fetched back and compared
+    bool replace = false; // a file the sign already holds is deleted there and sent again
     std::optional<signlink::DateTimeEntry> dateTime; // date and time commands
     std::optional<std::uint8_t> dimLevel;            // dimming
     // The sign names of the files the job sends, in order.
@@ -75,6 +76,11 @@ public:
             makeTcp;
         // RS232 kind: the one serial link, the caller's (a held modem line stays open).
         signlink::Transport* serial = nullptr;
+        // A held line that another program may write to as well: each operation on it first
+        // takes its turn with claimLine(ready), starts when ready() is called, and gives the
+        // turn back with releaseLine() when it has ended. Empty: no turns.
+        std::function<void(std::function<void()> ready)> claimLine;
+        std::function<void()> releaseLine;
     };
 
     GroupPublisher(platform::Clock& clock, Links links);

@@ -7,7 +7,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -285,22 +284,23 @@ const QImage& BillEditor::repaint(const BillEnv& env, bool* fontError) {
     if (z == 1) {
         m_plain = m_shown = plain;
         m_shownZoom = 1;
+        m_buffer = QImage();
         return m_shown;
     }
     // Blocks of an earlier repaint count only at the same magnification.
-    const bool reuse = m_shownZoom == z && !m_plain.isNull();
+    bool reuse = m_shownZoom == z && !m_plain.isNull();
     const QSize size = plain.size() * z;
-    if (!reuse || m_shown.size() != size) {
-        QImage next(size, QImage::Format_RGB32);
-        if (reuse) {
-            // The editor grew or shrank: what both sizes share is drawn already.
-            const int rows = std::min(next.height(), m_shown.height());
-            const qsizetype bytes = qsizetype(std::min(next.width(), m_shown.width())) * 4;
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(next.scanLine(y), m_shown.constScanLine(y), std::size_t(bytes));
-        }
-        m_shown = std::move(next);
+    if (m_buffer.width() < size.width() || m_buffer.height() < size.height()) {
+        // Room to grow, so typing at the end of the longest line does not make a new
+        // picture at every key; the new one is drawn whole.
+        const int slack = 32 * z;
+        m_buffer = QImage(std::max(m_buffer.width(), size.width() + slack),
+                          std::max(m_buffer.height(), size.height() + slack), QImage::Format_RGB32);
+        reuse = false;
     }
+    // The shown picture is the buffer's top-left part, without a copy.
+    m_shown = QImage(m_buffer.bits(), size.width(), size.height(), m_buffer.bytesPerLine(),
+                     QImage::Format_RGB32);
     const QRect kept = reuse ? m_plain.rect() : QRect();
     for (int y = 0; y < plain.height(); ++y) {
         const auto* now = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
@@ -310,7 +310,7 @@ const QImage& BillEditor::repaint(const BillEnv& env, bool* fontError) {
             if (before && x < kept.width() && before[x] == now[x])
                 continue;
             for (int dy = 0; dy < z; ++dy)
-                std::fill_n(reinterpret_cast<QRgb*>(m_shown.scanLine(y * z + dy)) + x * z, z,
+                std::fill_n(reinterpret_cast<QRgb*>(m_buffer.scanLine(y * z + dy)) + x * z, z,
                             now[x]);
         }
     }

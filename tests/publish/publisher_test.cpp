@@ -146,6 +146,8 @@ TEST_F(Publisher, CancelEndsTheRunningLinksAndBeginsNoMore) {
         EXPECT_EQ(outcome(i).state, SignState::Failed);
         EXPECT_EQ(outcome(i).resultText, "User break!!!");
         EXPECT_EQ(outcome(i).took, QStringList{"SMALL.BMP"});
+        EXPECT_GT(outcome(i).percent, 50); // the small file and part of the big one
+        EXPECT_LT(outcome(i).percent, 100);
         // As "Cancel" does: the end packet closes the transfer on the sign.
         const LinkTrace& t = *tracesOf(outcome(i).sign.host).back();
         EXPECT_EQ(t.packets.back().type(), signlink::TypeFileEnd);
@@ -200,6 +202,41 @@ TEST_F(Publisher, SerialLineServesOneSignAfterAnother) {
         if (ids.empty() || ids.back() != pk.signId())
             ids.push_back(pk.signId());
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(Publisher, EachOperationOnAHeldLineWaitsForItsTurn) {
+    writeLocal("SHOW.BMP", bytes(3000));
+    for (std::uint8_t id : {1, 2})
+        addSign("COM1", id);
+    useSerialLine();
+    publish::GroupPublisher::Links links;
+    int holding = 0, most = 0, turns = 0;
+    std::vector<std::int64_t> readyAt;
+    links.serial = m_serial.get();
+    // Another program's bytes keep the line for 200 ms before each turn is given.
+    links.claimLine = [&](std::function<void()> ready) {
+        ++turns;
+        m_clock.callAfter(200, [&, ready] {
+            most = std::max(most, ++holding);
+            readyAt.push_back(m_clock.nowMs());
+            ready();
+        });
+    };
+    links.releaseLine = [&] {
+        --holding;
+    };
+    m_publisher = std::make_unique<publish::GroupPublisher>(m_clock, links);
+    m_publisher->setWorkFolder(path("work"));
+    ASSERT_TRUE(
+        m_publisher->start(sendJob({"SHOW.BMP"}), {serialSign("One", 1), serialSign("Two", 2)}));
+    runToEnd();
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(holding, 0);
+    EXPECT_EQ(most, 1);
+    // Nothing went out on the line before the turn was given.
+    ASSERT_EQ(readyAt.size(), 2u);
+    EXPECT_GE(m_traces[0].writes.front(), readyAt[0]);
+    EXPECT_EQ(outcome(1).state, SignState::Done);
 }
 
 TEST_F(Publisher, APortThatCannotBeOpenedEndsTheGroupOnce) {
@@ -264,6 +301,26 @@ TEST_F(Publisher, VerifyFetchesEachSignsCopyIntoAFolderOfItsOwn) {
     EXPECT_EQ(outcome(0).state, SignState::Done);
     EXPECT_EQ(outcome(1).state, SignState::Done);
     EXPECT_TRUE(QDir(path("work")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(Publisher, ReplaceDeletesTheSignsOlderCopyFirst) {
+    writeLocal("SHOW.BMP", bytes(3000, 5));
+    addSign("127.0.0.2");
+    addSign("127.0.0.3", 1, signsim::Fault::Exists); // refuses every file, whatever it holds
+    for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
+        QFile old(m_signs[host][0]->config().diskFolder + "/SHOW.BMP");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    publish::GroupJob job = sendJob({"SHOW.BMP"});
+    job.replace = true;
+    ASSERT_TRUE(publisher().start(job, {tcpSign("A", "127.0.0.2"), tcpSign("B", "127.0.0.3")}));
+    runToEnd();
+    EXPECT_EQ(outcome(0).state, SignState::Done);
+    EXPECT_EQ(signFile("127.0.0.2", "SHOW.BMP"), bytes(3000, 5));
+    // A sign that refuses again is not asked twice.
+    EXPECT_EQ(outcome(1).resultText, "Sign has a same file!!!");
+    EXPECT_EQ(tracesOf("127.0.0.3").size(), 3u); // send, delete, send
 }
 
 TEST_F(Publisher, ACommandTakesTheValueChosenOnce) {

@@ -92,19 +92,62 @@ TEST(LinexIni, StartWritesDefaultsAndResetsSpeedAndCrc) {
     EXPECT_EQ(ini.file().readString("Connection", "CRC Check"), "0");
     EXPECT_EQ(LinexIni::selectorNames(table), QStringList{"Hall"});
     EXPECT_EQ(linexSpeeds()[size_t(info.speed)], 9600);
+
+    // A corrected value is written back: the next start has nothing to say.
+    ASSERT_EQ(ini.file().writeString("Screen", "Height", "-1"), WriteStatus::Ok);
+    QStringList said;
+    ASSERT_EQ(ini.loadAtStart(info, table, &said), WriteStatus::Ok);
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_EQ(ini.file().readString("Screen", "Height"), "8");
+    said.clear();
+    ASSERT_EQ(ini.loadAtStart(info, table, &said), WriteStatus::Ok);
+    EXPECT_TRUE(said.isEmpty());
 }
 
-TEST(LinexIni, FramesOutsideThePageRecordAreBroughtIntoRange) {
+TEST(LinexIni, ScreenValuesAreBroughtIntoRangeAndSaid) {
     QTemporaryDir dir;
     LinexIni ini(dir.filePath("LINEX.INI"));
     Tsysinfo info;
     LinexSignTable table;
-    // Narrowed to a byte first, 300 would become 44 and 256 would become 0.
-    for (const auto& [written, expected] :
-         {std::pair{"300", 100}, {"256", 100}, {"0", 1}, {"-5", 1}, {"100", 100}, {"7", 7}}) {
-        ASSERT_EQ(ini.file().writeString("Screen", "Frames", written), WriteStatus::Ok);
-        ini.load(info, table);
-        EXPECT_EQ(info.frames, expected) << written;
+    // Narrowed first, Frames=300 would become 44, 256 would become 0 and Height=-1 65535.
+    struct Case {
+        const char* key;
+        const char* written;
+        int expected;
+    };
+    for (const Case& c : {Case{"Frames", "300", 100},
+                          {"Frames", "256", 100},
+                          {"Frames", "0", 1},
+                          {"Frames", "-5", 1},
+                          {"Frames", "100", 100},
+                          {"Frames", "7", 7},
+                          {"Width", "100000", 512},
+                          {"Width", "0", 16},
+                          {"Width", "16", 16},
+                          {"Width", "512", 512},
+                          {"Height", "-1", 8},
+                          {"Height", "257", 256},
+                          {"Height", "8", 8},
+                          {"Height", "256", 256}}) {
+        ASSERT_EQ(ini.file().writeString("Screen", c.key, c.written), WriteStatus::Ok);
+        QStringList said;
+        ini.load(info, table, &said);
+        const int got = c.key == QLatin1String("Frames")  ? info.frames
+                        : c.key == QLatin1String("Width") ? info.width
+                                                          : info.height;
+        EXPECT_EQ(got, c.expected) << c.key << "=" << c.written;
+        if (QString::number(c.expected) == QLatin1String(c.written))
+            EXPECT_TRUE(said.isEmpty()) << c.key << "=" << c.written;
+        else
+            EXPECT_EQ(said,
+                      QStringList{QStringLiteral("LINEX.INI: %1 %2 is outside %3; %4 is used.")
+                                      .arg(c.key, c.written,
+                                           c.key == QLatin1String("Frames")  ? "1 to 100"
+                                           : c.key == QLatin1String("Width") ? "16 to 512"
+                                                                             : "8 to 256")
+                                      .arg(c.expected)});
+        ASSERT_EQ(ini.file().writeString("Screen", c.key, QString::number(c.expected)),
+                  WriteStatus::Ok);
     }
 }
 
