@@ -57,7 +57,8 @@ const char* kUsage =
     "  --show           a window that plays what the sign holds, as round LEDs\n"
     "  --scale N        screen pixels per LED in the window (1 to 32, default 6)\n"
     "  --record DIR     write what the sign shows as DIR/frame-NNNNNN.png and\n"
-    "                   DIR/manifest.csv (no display needed)\n"
+    "                   DIR/manifest.csv (no display needed); those of an earlier\n"
+    "                   recording there are removed first\n"
     "  --size WxH       the sign's matrix for --show and --record (default 128x32,\n"
     "                   at most 512x256)\n"
     "  --clock WHEN     start the sign's clock at WHEN (YYYY-MM-DDTHH:MM) instead of now\n"
@@ -474,6 +475,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         recorder = std::make_unique<signsim::FrameRecorder>(opt.recordFolder);
+        if (!recorder->error().isEmpty()) {
+            err << "signsim: " << recorder->error() << "\n";
+            return 1;
+        }
         fanout.sinks.push_back(recorder.get());
     }
     if (opt.show) {

@@ -6,7 +6,9 @@
 #include "common/platform/paths.h"
 #include "trans/tlogform.h"
 
-#include <QPointer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -29,7 +31,7 @@ TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm&
                      TLogForm& logForm, QWidget* parent)
     : ui::TransferWindow(*env.prompter, dateForm, env.waitUntil, parent), m_env(env),
       m_set(current), m_logForm(logForm), m_engine(*env.clock, *this),
-      m_receiveFolder(env.workFolder) {
+      m_receiveFolder(env.workFolder), m_heldQueue(*env.clock) {
     // Modal to the main window only, so the play log window keeps its "Close" button.
     setWindowModality(Qt::WindowModal);
     connect(&m_logForm, &TLogForm::closedByOperator, this, [this] {
@@ -39,6 +41,7 @@ TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm&
 }
 
 TCommForm::~TCommForm() {
+    m_reopener.reset();
     if (m_serial)
         m_serial->close();
     if (m_tcp)
@@ -91,33 +94,48 @@ QString TCommForm::probePort() {
     return QString();
 }
 
-bool TCommForm::paceToHeldLine(const QByteArray& bytes) {
-    if (!m_modemOnLine || !m_serial || !m_serial->isOpen())
-        return false;
-    m_paced += bytes;
-    if (!m_pacing) {
-        m_pacing = true;
-        paceNext();
-    }
-    return true;
+void TCommForm::setModemOnLine(bool on) {
+    m_modemOnLine = on;
+    m_heldQueue.setLine(on ? m_serial.get() : nullptr);
+    m_reopener.reset();
+    if (on && m_serial)
+        m_reopener = std::make_unique<signlink::LineReopener>(*m_env.clock, *m_serial);
 }
 
-void TCommForm::paceNext() {
-    if (m_paced.isEmpty() || !m_serial || !m_serial->isOpen()) {
-        m_paced.clear();
-        m_pacing = false;
+QByteArray TCommForm::handOverToHeldLine(const QByteArray& bytes) {
+    return m_heldQueue.handOver(bytes);
+}
+
+void TCommForm::waitForHeldLine() {
+    if (!m_heldQueue.draining())
         return;
+    // The score editor's bytes handed over before this operation go out first.
+    lbCommWork->setText(QStringLiteral("Sending the Score Editor's data"));
+    show();
+    if (m_env.waitUntil) {
+        m_env.waitUntil([this] { return !m_heldQueue.draining(); });
+    } else {
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!m_heldQueue.draining())
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
     }
-    m_serial->write(m_paced.left(1));
-    m_paced.remove(0, 1);
-    QPointer<TCommForm> self(this);
-    m_env.clock->callAfter(1, [self] {
-        if (self)
-            self->paceNext();
-    });
+    hide();
+}
+
+void TCommForm::dropHeldLine() {
+    m_heldQueue.claim();
+    waitForHeldLine();
+    setModemOnLine(false);
+    m_heldQueue.release();
 }
 
 void TCommForm::closePort() {
+    m_reopener.reset();
     if (m_serial)
         m_serial->close();
 }
@@ -157,7 +175,13 @@ int TCommForm::run(CommOp op, const QString& text, const QString& remoteName,
     args.targetFolder = m_receiveFolder;
     args.dimLevel = dimLevel;
 
-    return runShown(m_engine, op, args);
+    // Never mixed with bytes handed over to the held line: those handed over before go
+    // out first, those handed over meanwhile wait until the operation has ended.
+    m_heldQueue.claim();
+    waitForHeldLine();
+    const int result = runShown(m_engine, op, args);
+    m_heldQueue.release();
+    return result;
 }
 
 void TCommForm::openPlayLog() {

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -295,6 +296,16 @@ QString usableLocalFolder(const QString& stored, const QString& programFolder) {
     if (!real.isEmpty() && QFileInfo(real).isDir())
         return withTrailingSlash(real);
     return defaultLocalFolder(programFolder);
+}
+
+bool canWriteInto(const QString& folder, QString* reason) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".signsuite-XXXXXX")));
+    if (probe.open())
+        return true;
+    if (reason)
+        *reason =
+            QFileInfo(folder).isDir() ? probe.errorString() : QStringLiteral("No such folder");
+    return false;
 }
 
 QString withTrailingSlash(const QString& folder) {

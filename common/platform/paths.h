@@ -56,6 +56,10 @@ QString defaultLocalFolder(const QString& programFolder);
 // to case) when it still exists, else defaultLocalFolder(programFolder). Ends in "/".
 QString usableLocalFolder(const QString& stored, const QString& programFolder);
 
+// Whether a file can be made in folder now, found by making (and removing) one, so that a
+// read-only mount or a folder that is gone counts too; *reason, when not, is the system's.
+bool canWriteInto(const QString& folder, QString* reason = nullptr);
+
 // Windows spelling of a folder: native separators would be "\"; the suite's texts (Local
 // Path, status lines) keep "/" but end folders in one, as the programs expect.
 QString withTrailingSlash(const QString& folder);

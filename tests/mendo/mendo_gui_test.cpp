@@ -1,6 +1,8 @@
 // The maintenance console on virtual time, with scripted answers and the virtual sign's
 // logic in-process behind its serial port (or a bare line the test answers itself).
 #include "common/link/linksupervisor.h"
+#include "common/link/modem.h"
+#include "common/link/serialtransport.h"
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
 #include "common/settings/mendoini.h"
@@ -22,18 +24,112 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/readonlyfolder.h"
 #include "tests/ui/uitestapp.h"
 
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
+
+// The virtual sign on a pseudo-terminal linked at a fixed path, as the virtual sign's
+// --pty LINK runs it: stop() ends it (the far end of the line closes), start() brings it
+// back at the same path on a new pseudo-terminal.
+class PtySign {
+public:
+    PtySign(signsim::SignCore& core, QString link) : m_core(core), m_link(std::move(link)) {}
+    ~PtySign() { stop(); }
+
+    bool start() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return false;
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        // Held open here too, so the master never sees the line hang up between programs.
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        termios tio{};
+        ::tcgetattr(m_slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_slave, TCSANOW, &tio);
+        QFile::remove(m_link);
+        if (!QFile::link(QString::fromLocal8Bit(::ptsname(m_master)), m_link))
+            return false;
+        m_session = std::make_unique<signsim::SignSession>(m_core, [this](const QByteArray& b) {
+            [[maybe_unused]] const ssize_t n = ::write(m_master, b.data(), size_t(b.size()));
+        });
+        m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char buf[4096];
+            for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
+                m_session->receive(QByteArray(buf, n));
+        });
+        return true;
+    }
+    void stop() {
+        m_notifier.reset();
+        m_session.reset();
+        for (int* fd : {&m_slave, &m_master})
+            if (*fd >= 0)
+                ::close(std::exchange(*fd, -1));
+    }
+
+private:
+    signsim::SignCore& m_core;
+    QString m_link;
+    int m_master = -1;
+    int m_slave = -1;
+    std::unique_ptr<signsim::SignSession> m_session;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// The real serial port, counting what the program asks of it.
+struct CountingSerial : signlink::SerialTransport {
+    int opens = 0;
+    int writes = 0;
+    bool open() override {
+        ++opens;
+        return SerialTransport::open();
+    }
+    bool write(QByteArrayView bytes) override {
+        ++writes;
+        return SerialTransport::write(bytes);
+    }
+};
+
+// Scripted answers; while realDialogs is set, sub-dialogs run for real (answered from a timer
+// through the widgets, as the operator would).
+struct Prompter : ui::ScriptedPrompter {
+    bool realDialogs = false;
+    int exec(QDialog& dialog) override {
+        return realDialogs ? dialog.exec() : ScriptedPrompter::exec(dialog);
+    }
+};
+
+// Runs answer on the date dialog once it is up; any other modal window is closed, so that a
+// test never waits.
+void whenDateFormShown(std::function<void(TDateForm&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* form = qobject_cast<TDateForm*>(modal))
+            answer(*form);
+        else if (modal)
+            modal->close();
+    });
+}
 
 class MendoTest : public ::testing::Test {
 protected:
@@ -112,16 +208,36 @@ protected:
         env.clock = &m_clock;
         env.prompter = &m_prompter;
         env.programFolder = path("prog") + "/";
-        env.workFolder = path("work") + "/";
+        env.workFolder = m_workFolder.isEmpty() ? path("work") + "/" : m_workFolder;
         env.iniPath = iniPath();
         env.makeSerial = [this](const QString& port) {
             return connect(port);
         };
         env.waitUntil = [this](const std::function<bool()>& done) {
-            ASSERT_TRUE(m_clock.runUntil(done)) << "the transfer did not end";
+            if (m_realLine)
+                ASSERT_TRUE(pump(done, 120000)) << "the transfer did not end";
+            else
+                ASSERT_TRUE(m_clock.runUntil(done)) << "the transfer did not end";
         };
+        if (m_realLine)
+            env.makeSerial = [this](const QString&) {
+                auto port = std::make_unique<CountingSerial>();
+                port->setPortName(path("ttysign"));
+                m_serial = port.get();
+                return port;
+            };
         m_form = std::make_unique<TMainForm>(env);
         return *m_form;
+    }
+    // A real line with virtual time: its bytes move between the steps of the clock.
+    bool pump(const std::function<bool()>& done, int maxMs) {
+        for (int t = 0; t < maxMs; t += 2) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            m_clock.advance(2);
+        }
+        return done();
     }
     QString iniPath() const { return path("work/MENDO.INI"); }
     void seedIni(const QString& port, int id, const QString& local) {
@@ -139,16 +255,19 @@ protected:
 
     QTemporaryDir m_tmp;
     platform::VirtualClock m_clock;
-    ui::ScriptedPrompter m_prompter;
+    Prompter m_prompter;
     std::unique_ptr<signsim::SignCore> m_sign;
     std::vector<std::unique_ptr<signsim::SignSession>> m_sessions;
     std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
     QStringList m_ports;
     QStringList m_events;
+    QString m_workFolder; // empty: work/
     bool m_bare = false;
     bool m_answerPolls = false;
     QByteArray m_bareReceived;
     signlink::MemoryTransport* m_bareEnd = nullptr;
+    bool m_realLine = false; // the port is a real one, on a pseudo-terminal at ttysign
+    CountingSerial* m_serial = nullptr;
     std::unique_ptr<TMainForm> m_form;
 };
 
@@ -207,6 +326,12 @@ TEST_F(MendoTest, SilentLineGoesOffLineAndCommandsDoNothing) {
     f.sbDirClick();
     EXPECT_TRUE(m_prompter.asked().isEmpty());
     EXPECT_EQ(m_bareReceived.count('F'), m_bareReceived.size()) << "only polls went out";
+    // No box, but the status line says why for three seconds.
+    EXPECT_EQ(f.m_panelPort->text(), "Off Line: the sign does not answer on COM1");
+    poll(2900);
+    EXPECT_EQ(f.m_panelPort->text(), "Off Line: the sign does not answer on COM1");
+    poll(200);
+    EXPECT_EQ(f.m_panelPort->text(), "Com Port=COM1 , Baud Rate=9600 ");
 }
 
 TEST_F(MendoTest, OnLineFollowsTheFirstByteOfEachChunk) {
@@ -256,17 +381,25 @@ TEST_F(MendoTest, SendGoesAsPlainFilesThenTheListingShowsEveryFile) {
     EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
 }
 
-TEST_F(MendoTest, GetWritesIntoTheWorkFolderAndDeleteDropsTheLineWhatever) {
-    writeFile(media("LOGO.BMP"), "logo");
+TEST_F(MendoTest, GetWritesIntoTheLocalPanesFolderAndDeleteDropsTheLineWhatever) {
+    writeFile(path("sign/LOGO.BMP"), "logo");
     TMainForm& f = onLineForm();
-    f.selectLocalFiles({"LOGO.BMP"});
-    f.sbSendClick();
+    f.sbDirClick();
     ASSERT_EQ(remoteLines().size(), 1);
     poll();
     f.selectRemoteLines({0});
     f.sbGetClick();
-    EXPECT_EQ(readFile(path("work/LOGO.BMP")), "logo");
+    // Where the operator looks for it, and picked out there.
+    EXPECT_EQ(readFile(media("LOGO.BMP")), "logo");
+    EXPECT_FALSE(QFile::exists(path("work/LOGO.BMP")));
+    EXPECT_EQ(f.localPane->selectedFiles(), QStringList{"LOGO.BMP"});
+    EXPECT_TRUE(f.sbSend->isEnabled());
     EXPECT_EQ(remoteLines().size(), 1) << "no listing after Get";
+    // The listing still goes into the work folder.
+    poll();
+    f.sbDirClick();
+    EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
+    EXPECT_FALSE(QFile::exists(media("DIR.TMP")));
 
     // A line for a file the sign does not have: the sign refuses, the line goes anyway.
     f.DirList->addItem("GHOST    BMP         10 11-04-02  9:00a");
@@ -299,15 +432,103 @@ TEST_F(MendoTest, RestoreAsksFirstAndDisconnectEndsTheSignsLink) {
     poll();
     EXPECT_TRUE(f.supervisor()->onLine()) << "polling goes on after No";
 
+    ASSERT_FALSE(remoteLines().isEmpty());
     m_prompter.answer(ui::Button::Yes);
     f.RestoreSignClick();
     EXPECT_TRUE(signFiles().isEmpty());
+    // The deleted files are not listed on as if the sign still held them.
+    EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_EQ(f.lbFreeSpace->text(), "");
 
+    poll();
+    f.sbDirClick();
+    ASSERT_FALSE(f.lbFreeSpace->text().isEmpty());
     poll();
     f.DisconnectClick();
     EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_EQ(f.lbFreeSpace->text(), "");
     poll(2500);
     EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+}
+
+TEST_F(MendoTest, SetupShowsTheListingAgainOnlyForTheSamePort) {
+    writeFile(media("LOGO.BMP"), "logo");
+    TMainForm& f = onLineForm();
+    f.selectLocalFiles({"LOGO.BMP"});
+    f.sbSendClick();
+    ASSERT_EQ(remoteLines().size(), 1);
+    f.DirList->clear();
+    m_prompter.answerDialog(QDialog::Accepted); // the same port
+    f.ParaSetupClick();
+    EXPECT_EQ(remoteLines().size(), 1);
+    EXPECT_TRUE(f.lbFreeSpace->text().startsWith("1 file(s)"));
+
+    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        static_cast<TSetupForm&>(d).cbComPort->setCurrentIndex(1);
+    });
+    f.ParaSetupClick();
+    // The listing was of the sign on COM1.
+    EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_EQ(f.lbFreeSpace->text(), "");
+    EXPECT_FALSE(QFile::exists(path("work/DIR.TMP")));
+}
+
+TEST_F(MendoTest, GetOrDirIntoAFolderThatCannotBeWrittenSendsNothing) {
+    writeFile(path("sign/LOGO.BMP"), "logo");
+    const ReadOnlyFolder readOnly(m_tmp);
+    seedIni("COM1", 1, readOnly.folder);
+    TMainForm& f = createForm();
+    poll();
+    f.sbDirClick();
+    ASSERT_EQ(remoteLines().size(), 1);
+    ASSERT_EQ(f.localFolder(), readOnly.folder + "/");
+    poll();
+    f.selectRemoteLines({0});
+    const QStringList before = m_events;
+    f.sbGetClick();
+    EXPECT_EQ(m_events, before) << "nothing was asked of the sign";
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const QString told = m_prompter.messages().first();
+    EXPECT_TRUE(told.startsWith("Nothing was asked of the sign: the folder " + readOnly.folder +
+                                "/ cannot be written ("))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("Sign File Open Error"));
+
+    // The same for the listing, which goes into the work folder.
+    m_form.reset();
+    m_prompter.clear();
+    m_workFolder = readOnly.folder + "/";
+    TMainForm& g = createForm();
+    poll();
+    const QStringList beforeDir = m_events;
+    g.sbDirClick();
+    EXPECT_EQ(m_events, beforeDir);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages().first().contains(readOnly.folder + "/ cannot be written"));
+}
+
+TEST_F(MendoTest, DateDialogOpensOnItsFirstFieldAndEnterMeansOk) {
+    TMainForm& f = onLineForm();
+    TDateForm& form = *f.dateForm();
+    m_prompter.realDialogs = true;
+    // Where the focus may have stayed from the last time: on "Cancel", or in the time group
+    // that is hidden now. Digits typed at once go into the month, and Enter sends the date.
+    int month = 2;
+    for (QWidget* last :
+         {static_cast<QWidget*>(form.btCancel), static_cast<QWidget*>(form.seHour)}) {
+        last->setFocus();
+        QWidget* focused = nullptr;
+        whenDateFormShown([&focused, month](TDateForm& d) {
+            focused = d.focusWidget();
+            QTest::keyClicks(focused, QString::number(month));
+            QTest::keyClick(focused, Qt::Key_Return);
+        });
+        f.SetupDateClick();
+        EXPECT_EQ(focused, form.seMonth);
+        EXPECT_EQ(m_sign->signTime().date().month(), month);
+        ++month;
+        poll();
+    }
 }
 
 TEST_F(MendoTest, CommandsReachTheSign) {
@@ -395,6 +616,75 @@ TEST_F(MendoTest, DialAndHangUpOverTheOpenPort) {
     EXPECT_TRUE(m_bareReceived.startsWith("+++ATH0\r"));
     EXPECT_TRUE(f.btDial->isEnabled());
     EXPECT_FALSE(QFile::exists(path("work/MODEM.SET")));
+}
+
+TEST_F(MendoTest, ALostLineIsReportedOnceAndComesBackAtTheSamePath) {
+    m_realLine = true;
+    PtySign sign(*m_sign, path("ttysign"));
+    ASSERT_TRUE(sign.start());
+    seedIni("COM1", 1, path("media"));
+    writeFile(media("BIG.ANX"), QByteArray(200 * 1024, 'x'));
+    writeFile(media("NEXT.ANX"), "n");
+    TMainForm& f = createForm();
+    const auto onLine = [&] {
+        return f.m_panelLine->text() == "On Line";
+    };
+    ASSERT_TRUE(pump(onLine, 3000));
+
+    // Gone while polling: "Off Line", no message; back at the same path: "On Line".
+    sign.stop();
+    EXPECT_TRUE(pump([&] { return !onLine(); }, 3000));
+    EXPECT_TRUE(f.commForm()->reopening());
+    ASSERT_TRUE(sign.start());
+    EXPECT_TRUE(pump(onLine, 5000));
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join("|").toStdString();
+
+    // Gone a second into a send: one message, the operation ends, nothing follows.
+    f.selectLocalFiles({"BIG.ANX", "NEXT.ANX"});
+    m_clock.callAfter(1000, [&] { sign.stop(); });
+    f.sbSendClick();
+    ASSERT_GT(m_serial->writes, 20); // blocks of the send went out (and the polls before)
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::LinkLost);
+    EXPECT_EQ(m_prompter.messages(),
+              QStringList{"The serial line " + path("ttysign") + " was lost."});
+    // While it is gone: a poll every 500 ms, an attempt to open every 2 s, nothing more.
+    const int writes = m_serial->writes;
+    const int opens = m_serial->opens;
+    pump([] { return false; }, 10000);
+    EXPECT_LE(m_serial->writes - writes, 21);
+    EXPECT_LE(m_serial->opens - opens, 5);
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+    EXPECT_EQ(m_prompter.messages().size(), 1);
+
+    ASSERT_TRUE(sign.start());
+    EXPECT_TRUE(pump(onLine, 5000));
+    f.COMTestClick();
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
+}
+
+TEST_F(MendoTest, DialAtOnceAndHangUpAgainstTheModem) {
+    signsim::SignConfig cfg = m_sign->config();
+    cfg.modem = true;
+    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+    seedIni("COM1", 1, path("media"));
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Accepted, [this](QDialog& d) {
+        auto& modem = static_cast<TModemForm&>(d);
+        modem.editPhoneNumber->setText("5551234");
+        modem.btDial->click(); // while the modem is still being set up
+        EXPECT_EQ(modem.m_panelMessage->text(), signlink::kModemDialWhenReady);
+        ASSERT_TRUE(m_clock.runUntil([&] { return modem.onLine(); }, 10000));
+    });
+    f.btDialClick();
+    EXPECT_TRUE(f.btHangUp->isEnabled());
+    poll(1000);
+    EXPECT_EQ(f.m_panelLine->text(), "On Line"); // the polls reach the sign over the call
+
+    // Hang Up ends the call: the polls after it no longer reach the sign.
+    f.btHangUpClick();
+    EXPECT_TRUE(f.btDial->isEnabled());
+    poll(2600); // four polls and the one that shows it
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
 }
 
 } // namespace
