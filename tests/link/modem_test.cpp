@@ -1,6 +1,7 @@
 // The baud-rate probe, the modem dialler and the on-line marker, on virtual time.
 #include "common/link/baudprobe.h"
 #include "common/link/heldlinequeue.h"
+#include "common/link/linereopener.h"
 #include "common/link/linksettings.h"
 #include "common/link/linksupervisor.h"
 #include "common/link/modem.h"
@@ -378,4 +379,31 @@ TEST(Modem, DialDuringTheSetUpStartsWhenTheModemIsReady) {
     clock.advance(5000);
     EXPECT_EQ(port.written(), "ATZ\r\rATM1\rATL1\r");
     EXPECT_TRUE(modem.modemMode());
+}
+
+TEST(LineReopener, ALostLineIsOpenedAgainEveryTwoSeconds) {
+    platform::VirtualClock clock;
+    MemoryTransport line;
+    line.open();
+    int reopened = 0;
+    LineReopener keeper(clock, line, [&] { ++reopened; });
+    line.failOpenWith("/dev/ttyUSB0: No such file or directory"); // the adapter is out
+    line.loseLink("The serial line COM1 (/dev/ttyUSB0) was lost.");
+    EXPECT_TRUE(keeper.trying());
+    clock.advance(9999);
+    EXPECT_EQ(line.openCount(), 1 + 4); // at 2, 4, 6 and 8 s
+    line.failOpenWith({});              // plugged in again
+    clock.advance(1);
+    EXPECT_TRUE(line.isOpen());
+    EXPECT_FALSE(line.lost());
+    EXPECT_EQ(reopened, 1);
+    EXPECT_FALSE(keeper.trying());
+    clock.advance(10000);
+    EXPECT_EQ(line.openCount(), 1 + 5);
+
+    // Stopped (the program closes the port): no more attempts.
+    line.loseLink("gone");
+    keeper.stop();
+    clock.advance(10000);
+    EXPECT_EQ(line.openCount(), 1 + 5);
 }
