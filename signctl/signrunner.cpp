@@ -243,31 +243,42 @@ SignRunner::SignRunner(std::unique_ptr<signlink::Transport> link, const QString&
         m_engine.attach(m_transport.get());
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) == 0) {
-        m_sigNotifier = std::make_unique<QSocketNotifier>(g_sigFd[1], QSocketNotifier::Read);
-        QObject::connect(m_sigNotifier.get(), &QSocketNotifier::activated, [this] {
-            char b;
-            [[maybe_unused]] const ssize_t n = ::read(g_sigFd[1], &b, 1);
-            if (m_op == Operation::ShowPlayLog)
-                m_engine.closePlayLog();
-            else
-                m_engine.cancel();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
-    }
+    m_interrupts = std::make_unique<InterruptHandler>([this] {
+        if (m_op == Operation::ShowPlayLog)
+            m_engine.closePlayLog();
+        else
+            m_engine.cancel();
+    });
 }
 
-SignRunner::~SignRunner() {
+InterruptHandler::InterruptHandler(std::function<void()> onInterrupt) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(g_sigFd[1], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated,
+                     [onInterrupt = std::move(onInterrupt)] {
+                         char b;
+                         [[maybe_unused]] const ssize_t n = ::read(g_sigFd[1], &b, 1);
+                         onInterrupt();
+                     });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+InterruptHandler::~InterruptHandler() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    m_sigNotifier.reset();
+    m_notifier.reset();
     for (int& fd : g_sigFd)
         if (fd >= 0)
             ::close(std::exchange(fd, -1));
+}
+
+SignRunner::~SignRunner() {
+    m_interrupts.reset();
     m_poll.reset();
     m_transport->close();
 }

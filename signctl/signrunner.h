@@ -90,6 +90,19 @@ private:
     bool m_printedLog = false;
 };
 
+// While it lives, SIGINT and SIGTERM call onInterrupt on the event loop (as "Cancel" would
+// be pressed) instead of ending the process.
+class InterruptHandler {
+public:
+    explicit InterruptHandler(std::function<void()> onInterrupt);
+    ~InterruptHandler();
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
 // Runs operations one after another on one engine and link. The maintenance link holds its
 // port open from the first operation to the end and hears the one-byte poll's answers.
 class SignRunner {
@@ -123,7 +136,7 @@ private:
     signlink::TransferEngine m_engine{m_clock, m_host};
     std::unique_ptr<signlink::Transport> m_transport;
     std::unique_ptr<signlink::LinkSupervisor> m_poll;
-    std::unique_ptr<QSocketNotifier> m_sigNotifier;
+    std::unique_ptr<InterruptHandler> m_interrupts;
     signlink::EngineSettings m_settings;
     QString m_linkText;
     signlink::Operation m_op = signlink::Operation::Replay;

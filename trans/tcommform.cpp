@@ -19,12 +19,6 @@ std::unique_ptr<signlink::Transport> realSerial(const QString& portName, int bau
     return port;
 }
 
-std::unique_ptr<signlink::Transport> realTcp(const QString& host, int port) {
-    auto socket = std::make_unique<signlink::TcpTransport>();
-    socket->setAddress(host, quint16(port));
-    return socket;
-}
-
 } // namespace
 
 TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm& dateForm,
@@ -64,7 +58,7 @@ std::unique_ptr<signlink::Transport> TCommForm::makeSerialLink(const QString& po
 std::unique_ptr<signlink::Transport> TCommForm::makeTcpLink(const QString& host, int port) {
     if (m_env.makeTcp)
         return m_env.makeTcp(host, port);
-    return realTcp(host, port);
+    return signlink::tcpLinkTo(host, quint16(port));
 }
 
 void TCommForm::configurePort(const QString& portName, int baudRate) {

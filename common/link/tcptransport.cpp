@@ -160,4 +160,10 @@ void TcpTransport::readAvailable() {
         deliver(chunk);
 }
 
+std::unique_ptr<TcpTransport> tcpLinkTo(const QString& host, quint16 port) {
+    auto t = std::make_unique<TcpTransport>();
+    t->setAddress(host, port);
+    return t;
+}
+
 } // namespace signlink

@@ -51,4 +51,7 @@ private:
     quint16 m_port = 3001;
 };
 
+// A TCP link to host:port, not yet open.
+std::unique_ptr<TcpTransport> tcpLinkTo(const QString& host, quint16 port);
+
 } // namespace signlink
