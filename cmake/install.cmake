@@ -71,7 +71,8 @@ set(_gz_jobs "")
 foreach(_page IN LISTS _man_pages)
   list(APPEND _gz_jobs ${CMAKE_SOURCE_DIR}/desktop/man/${_page}.1 man1/${_page}.1.gz)
 endforeach()
-list(APPEND _gz_jobs ${CMAKE_SOURCE_DIR}/cmake/debian/changelog doc/changelog.gz)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${_gz_dir}/changelog @ONLY)
+list(APPEND _gz_jobs ${_gz_dir}/changelog doc/changelog.gz)
 install(CODE "
   set(_jobs \"${_gz_jobs}\")
   while(_jobs)
@@ -97,13 +98,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME signsuite)
 set(CPACK_PACKAGE_VERSION 4.3)
 set(CPACK_PACKAGE_VENDOR "Sign Suite developers")
-set(CPACK_PACKAGE_CONTACT "Sign Suite developers <signsuite@localhost>")
+# Who answers for the package (Maintainer, and the changelog's signature).
+set(SIGNSUITE_MAINTAINER "Sign Suite developers <signsuite@example.org>" CACHE STRING
+    "Maintainer of the Debian package: name <address>")
+set(CPACK_PACKAGE_CONTACT "${SIGNSUITE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepare content for LED message signs and send it to them")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Desktop programs with which an operator draws pictures, composes animated messages,\n"
-  "writes text pages and score boards, builds play lists and schedules, and sends them\n"
-  "to programmable LED message signs over a serial line, a modem or TCP/IP. Includes a\n"
-  "virtual sign (signsim) and a headless console (signctl).")
+  "Desktop programs with which an operator draws pictures, composes animated\n"
+  "messages, writes text pages and score boards, builds play lists and\n"
+  "schedules, and sends them to programmable LED message signs over a serial\n"
+  "line, a modem or TCP/IP. Includes a virtual sign (signsim) and a headless\n"
+  "console (signctl).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
