@@ -9,6 +9,10 @@
 # package installs beside others that have a "trans" or a "reelo": signsuite-trans, ...,
 # and the launcher also as signsuite. signctl and signsim keep their names.
 
+# Who answers for the package (Maintainer, and the changelog's signature).
+set(SIGNSUITE_MAINTAINER "Sign Suite developers <signsuite@example.org>" CACHE STRING
+    "Maintainer of the Debian package: name <address>")
+
 # The suite's executables in install order; SIGNSUITE_INSTALLED_PROGRAMS lists those built.
 set(SIGNSUITE_PROGRAMS gatex trans mendo framix reelo linex tallo cuedeck pixlet signsim signctl)
 set(SIGNSUITE_PROGRAM_DIR lib/signsuite)
@@ -98,9 +102,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME signsuite)
 set(CPACK_PACKAGE_VERSION 4.3)
 set(CPACK_PACKAGE_VENDOR "Sign Suite developers")
-# Who answers for the package (Maintainer, and the changelog's signature).
-set(SIGNSUITE_MAINTAINER "Sign Suite developers <signsuite@example.org>" CACHE STRING
-    "Maintainer of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT "${SIGNSUITE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepare content for LED message signs and send it to them")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
