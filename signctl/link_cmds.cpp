@@ -596,6 +596,8 @@ int runLinkCommand(const QStringList& argsIn) {
         case playlist::PlayListRunStatus::PlayListMissing:
             QTextStream(stderr) << "Warning....  Sequence or Schedule File open error !!! \n";
             return std::abs(int(Result::FileNotFound));
+        case playlist::PlayListRunStatus::NameClash: // told through the hooks
+            return kNotDoneExit;
         }
     } else if (cmd == QLatin1String("play")) {
         const QString path = QFileInfo(names[0]).absoluteFilePath();

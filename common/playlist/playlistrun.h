@@ -14,6 +14,7 @@ enum class PlayListRunStatus {
     NotPlayList,     // the chosen file is neither ".SEQ" nor ".SCH": nothing done
     RunFileError,    // " RUN.SEQ or RUN.SCH File open error !!! "
     PlayListMissing, // " Sequence or Schedule File open error !!! "
+    NameClash,       // two files would reach the sign as one 8.3 name: warned, nothing sent
 };
 
 struct PlayListRunHooks {
@@ -21,7 +22,8 @@ struct PlayListRunHooks {
     // localFile the file to read (empty when it is missing).
     std::function<void(const QString& signPath, const QString& localFile)> send;
     // Called with "File open error!!" when the sign-side copy of a sequence named in a
-    // schedule cannot be written.
+    // schedule cannot be written, and with the message naming two files that would reach
+    // the sign as one name (platform::signNameClashMessage).
     std::function<void(const QString& message)> warn;
 };
 

@@ -65,7 +65,8 @@ struct SwitchOutcome {
 
 // switch_to_tool: brings the program with the command's title to the front, or starts it
 // (first family: the command as given; second: the title) searching callerFolder (the
-// program folder when empty), the current folder, then PATH. Never waits for the program.
+// program folder when empty), the current folder, then PATH. A leading "~" of the command
+// is the home folder. Never waits for the program.
 SwitchOutcome switchToTool(const QString& command, Family family,
                            const QString& callerFolder = QString());
 
