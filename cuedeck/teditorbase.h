@@ -2,10 +2,13 @@
 // What the sequence and schedule editors share: the source list with its filter box,
 // "Directory" and the folder label on the left, the current file name and its caption,
 // writing the file, the save dialog and the question when an edited file is closed.
+#include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/cuedeckenv.h"
 
 #include <QDialog>
 #include <QStringList>
+
+#include <optional>
 
 class QLabel;
 class QLayout;
@@ -20,9 +23,11 @@ class TEditorBase : public QDialog {
 public:
     TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent);
 
-    // The current file: a full path in lower case.
-    const QString& fileName() const { return m_fileName; }
-    void setFileName(const QString& name);
+    // The current file's name: a full path in lower case.
+    const QString& fileName() const { return m_file.kept; }
+    // The file read and written: the chosen one in its real spelling.
+    const QString& realFile() const { return m_file.real; }
+    void setFile(const cuedeck::DocumentFile& file);
     // The folder of the source list (absolute, ends in "/").
     QString sourceFolder() const;
     void setSourceFolder(const QString& folder);
@@ -57,11 +62,14 @@ protected:
     // Lays the window out: the source side, the command buttons (a null entry is a gap)
     // above "&Save", "Save &As" and "C&lose", and the entries; then the editor's size.
     void arrange(const QList<QPushButton*>& commands, QLayout* entries);
-    // Writes lines to the current file, found without regard to case; a failure is told.
+    // The editor's size for this screen (device pixels).
+    QSize partSize() const;
+    // Writes lines to the current file; a failure is told.
     bool writeFile(const QStringList& lines);
-    // The save dialog with the name part of the current file proposed; empty on Cancel,
-    // else the chosen name as the editor keeps it.
-    QString askSaveName(const QString& caption, const QString& filter, const QString& suffix);
+    // The save dialog with the current file proposed; nullopt on Cancel, else the chosen
+    // file as the editor holds it.
+    std::optional<cuedeck::DocumentFile> askSaveName(const QString& caption, const QString& filter,
+                                                     const QString& suffix);
     // A warning box ("Warning", OK).
     void warn(const QString& text);
     // Runs after every change of the source selection, entries or current row.
@@ -73,6 +81,6 @@ protected:
 
 private:
     bool m_schedule;
-    QString m_fileName;
+    cuedeck::DocumentFile m_file;
     QWidget* m_sourceSide;
 };

@@ -44,13 +44,14 @@ void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
     m_saveFilter = saveFilter;
     m_list.clear();
     m_list.setModified(false);
-    setFileName(name);
+    setFile(cuedeck::documentFile(name));
     showList();
 }
 
-bool TfrmSeq::openFile(const QString& name, const QString& saveFilter) {
+bool TfrmSeq::openFile(const QString& path, const QString& saveFilter) {
     QString error;
-    const auto lines = playlist::readLines(cuedeck::realPath(name), &error);
+    const cuedeck::DocumentFile file = cuedeck::documentFile(path);
+    const auto lines = playlist::readLines(file.real, &error);
     if (!lines) {
         warn(error);
         return false;
@@ -58,7 +59,7 @@ bool TfrmSeq::openFile(const QString& name, const QString& saveFilter) {
     m_saveFilter = saveFilter;
     m_list.load(*lines);
     m_list.setModified(false);
-    setFileName(name);
+    setFile(file);
     showList();
     return true;
 }
@@ -72,11 +73,11 @@ bool TfrmSeq::save() {
 }
 
 void TfrmSeq::spdSaveAsClick() {
-    const QString name =
+    const auto file =
         askSaveName(QStringLiteral("Save As Sequence File"), m_saveFilter, QStringLiteral("seq"));
-    if (name.isEmpty())
+    if (!file)
         return;
-    setFileName(name);
+    setFile(*file);
     save();
 }
 

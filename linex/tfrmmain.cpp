@@ -7,6 +7,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
+#include "common/ui/windowfit.h"
 #include "linex/dialogs.h"
 #include "linex/tbilleditor.h"
 
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -65,10 +64,11 @@ TfrmMain::TfrmMain(const LinexEnv& env, QWidget* parent)
     });
     buildWindow();
     buildMenus();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool small =
-        screen && screen->size().width() <= 800 && screen->logicalDotsPerInch() >= 120;
-    resize(790, small ? 550 : 510);
+    ui::fitWindow(this, partSize());
+}
+
+QSize TfrmMain::partSize() const {
+    return QSize(790, ui::largeFontScreen(ui::screenMetrics(this)) ? 550 : 510);
 }
 
 TfrmMain::~TfrmMain() {
@@ -233,8 +233,7 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 bool TfrmMain::startUp() {
     m_started = true;
-    if (const QScreen* s = screen())
-        move((s->availableGeometry().width() - width()) / 2, s->availableGeometry().top());
+    ui::fitWindow(this, partSize(), ui::Placement::Top);
     m_ini.loadAtStart(m_info, m_table);
     m_frames = m_info.frames;
     m_width = m_info.width;

@@ -136,10 +136,15 @@ private:
     tallo::ClockTexts clockTexts() const;
     void runCommand(signlink::ScoreCommandKind kind, const QByteArray& bytes);
     void setGauge(int percent);
+    // The real folder of the current file: dialogs start there.
     QString folderOfCurrentFile() const;
+    // Makes name (upper case, as the document keeps it) the current file, read and written
+    // at real (the file the operator chose, in its real spelling).
+    void setCurrentFile(const QString& name, const QString& real);
 
     TalloEnv m_env;
     signtext::ScoreDocument m_doc;
+    QString m_realFile; // the current file on disk; m_doc.fileName is its upper-case name
     fonts::PtnFontSet m_fonts;
     QImage m_picture;
     tallo::PreviewZoom m_zoom;

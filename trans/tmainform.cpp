@@ -410,14 +410,22 @@ void TMainForm::btDirClick() {
 void TMainForm::btSendClick() {
     if (!checkSignId())
         return;
+    QList<std::pair<QString, QString>> toSend; // sign name, local file
     for (const QString& name : localPane->selectedFiles()) {
         const QString shortName = platform::shortName(localFolder(), name).toUpper();
         const QString ext = shortName.mid(shortName.lastIndexOf(QLatin1Char('.')) + 1);
         if (shortName.contains(QLatin1Char('.')) &&
             (ext.contains(QLatin1String("SEQ")) || ext.contains(QLatin1String("SCH"))))
             continue; // play lists go only with Run
-        sendFile(shortName, QDir(localFolder()).filePath(name));
+        toSend.append({shortName, QDir(localFolder()).filePath(name)});
     }
+    QStringList locals;
+    for (const auto& file : toSend)
+        locals << file.second;
+    if (ui::warnSignNameClash(*m_env.prompter, this, kWarning, locals))
+        return;
+    for (const auto& [shortName, local] : toSend)
+        sendFile(shortName, local);
     btDirClick();
 }
 
@@ -449,6 +457,7 @@ void TMainForm::btRunClick() {
     };
     switch (playlist::runPlayList(chosen, m_env.workFolder, hooks)) {
     case playlist::PlayListRunStatus::NotPlayList:
+    case playlist::PlayListRunStatus::NameClash: // warned through the hooks
         return;
     case playlist::PlayListRunStatus::RunFileError:
         m_env.prompter->warning(this, kWarning,

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -107,6 +109,13 @@ protected:
     QString playerFolder;
     QString m_oldCwd;
 };
+
+TEST_F(Editor, MainWindowFitsTheScreen) {
+    TfrmMain& w = start();
+    w.show();
+    EXPECT_TRUE(fitsTheScreen(&w));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(&w, QSize(790, 510)));
+}
 
 TEST_F(Editor, StartUpShowsTheIdItSendsAndResetsSpeedAndCrc) {
     ini("Send", "SignID", "0");

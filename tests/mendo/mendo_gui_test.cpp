@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
 #include "tests/ui/uitestapp.h"
 
 #include <memory>
@@ -395,6 +397,14 @@ TEST_F(MendoTest, DialAndHangUpOverTheOpenPort) {
     EXPECT_TRUE(m_bareReceived.startsWith("+++ATH0\r"));
     EXPECT_TRUE(f.btDial->isEnabled());
     EXPECT_FALSE(QFile::exists(path("work/MODEM.SET")));
+}
+
+TEST_F(MendoTest, MainWindowFitsTheScreen) {
+    TMainForm& f = createForm();
+    f.show();
+    f.lbFreeSpace->setText("128 file(s)   1,234,567,890 bytes free");
+    EXPECT_TRUE(fitsTheScreen(&f));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(&f, QSize(640, 480)));
 }
 
 } // namespace
