@@ -1,6 +1,5 @@
 #include "cuedeck/teditorbase.h"
 
-#include "common/playlist/playlist.h"
 #include "common/ui/localfilepane.h"
 #include "common/ui/prompter.h"
 #include "common/ui/windowfit.h"
@@ -34,6 +33,9 @@ TEditorBase::TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent)
     btnDirectory = new QPushButton(QStringLiteral("Directory"));
     lblDirectory = new QLabel;
     lblDirectory->setWordWrap(true);
+    lblMissing = new QLabel;
+    lblMissing->setWordWrap(true);
+    lblMissing->hide();
     spdSave = new QPushButton(QStringLiteral("&Save"));
     spdSaveAs = new QPushButton(QStringLiteral("Save &As"));
     spdClose = new QPushButton(QStringLiteral("C&lose"));
@@ -48,6 +50,7 @@ TEditorBase::TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent)
     left->addWidget(lstSource, 1);
     left->addWidget(btnDirectory, 0, Qt::AlignLeft);
     left->addWidget(lblDirectory);
+    left->addWidget(lblMissing);
 
     connect(lstSource, &ui::LocalFilePane::selectionChanged, this, [this] { updateButtons(); });
     connect(lstSource, &ui::LocalFilePane::selectionReset, this, [this] { updateButtons(); });
@@ -104,8 +107,16 @@ void TEditorBase::setSourceFolder(const QString& folder) {
 void TEditorBase::prepareToShow(const QString& lastFolder) {
     ui::fitWindow(this, partSize(), ui::Placement::Top);
     lstSource->chooseFilter(0);
-    if (!lastFolder.isEmpty())
+    m_missingFolder.clear();
+    if (!lastFolder.isEmpty() && !QFileInfo(lastFolder).isDir()) {
+        m_missingFolder = lastFolder;
+        setSourceFolder(QDir::homePath());
+    } else if (!lastFolder.isEmpty()) {
         setSourceFolder(lastFolder);
+    }
+    lblMissing->setText(QStringLiteral("The folder %1 was not found; the home folder is shown.")
+                            .arg(m_missingFolder));
+    lblMissing->setVisible(!m_missingFolder.isEmpty());
     lstSource->refreshFiles();
     lstSource->FileListBox->setFocus();
     updateButtons();
@@ -129,11 +140,18 @@ void TEditorBase::reject() {
     QDialog::reject();
 }
 
+QString TEditorBase::lastFolderToKeep() const {
+    return m_missingFolder.isEmpty() ? sourceFolder() : m_missingFolder;
+}
+
 void TEditorBase::btnDirectoryClick() {
     TdlgSelDir dialog(this);
     dialog.setFolder(sourceFolder());
-    if (prompter().exec(dialog) == QDialog::Accepted && !dialog.folder().isEmpty())
+    if (prompter().exec(dialog) == QDialog::Accepted && !dialog.folder().isEmpty()) {
+        m_missingFolder.clear();
+        lblMissing->hide();
         setSourceFolder(dialog.folder());
+    }
 }
 
 bool TEditorBase::sourceSelected() const {
@@ -148,9 +166,21 @@ QString TEditorBase::chosenEntry() {
     return cuedeck::entryName(sourceFolder(), names.first());
 }
 
+std::optional<QStringList> TEditorBase::readFile(const QString& realPath) {
+    QString error;
+    playlist::LineEncodings encodings;
+    auto lines = playlist::readLines(realPath, &error, &encodings);
+    if (!lines) {
+        warn(error);
+        return std::nullopt;
+    }
+    m_encodings = std::move(encodings);
+    return lines;
+}
+
 bool TEditorBase::writeFile(const QStringList& lines) {
     QString error;
-    if (!playlist::writeLines(m_file.real, lines, &error)) {
+    if (!playlist::writeLines(m_file.real, lines, &error, &m_encodings)) {
         warn(error);
         return false;
     }

@@ -2,6 +2,7 @@
 // What the sequence and schedule editors share: the source list with its filter box,
 // "Directory" and the folder label on the left, the current file name and its caption,
 // writing the file, the save dialog and the question when an edited file is closed.
+#include "common/playlist/playlist.h"
 #include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/cuedeckenv.h"
 
@@ -32,8 +33,12 @@ public:
     QString sourceFolder() const;
     void setSourceFolder(const QString& folder);
     // Each time the editor opens: the top edge of the screen, the first filter, the last
-    // source folder of its kind (when there is one), the source list re-read and focused.
+    // source folder of its kind (when there is one; one that is gone shows the home folder
+    // and a note naming it), the source list re-read and focused.
     void prepareToShow(const QString& lastFolder);
+    // The last source folder to remember when the editor closes: a stored folder that was
+    // not found is kept (a drive not mounted today may be back) until another is chosen.
+    QString lastFolderToKeep() const;
 
     virtual bool modified() const = 0;
     // "&Save"; true when the file was written.
@@ -47,6 +52,7 @@ public:
     ui::LocalFilePane* lstSource;
     QPushButton* btnDirectory;
     QLabel* lblDirectory;
+    QLabel* lblMissing; // the stored source folder that was not found
     QPushButton* spdSave;
     QPushButton* spdSaveAs;
     QPushButton* spdClose;
@@ -64,8 +70,15 @@ protected:
     void arrange(const QList<QPushButton*>& commands, QLayout* entries);
     // The editor's size for this screen (device pixels).
     QSize partSize() const;
-    // Writes lines to the current file; a failure is told.
+    // Reads the lines of a file (the file as chosen, in its real spelling) and keeps how
+    // each line was encoded for the next write; nullopt, with the reason told, when it
+    // cannot be read.
+    std::optional<QStringList> readFile(const QString& realPath);
+    // Writes lines to the current file, each read line in the encoding it came in; a
+    // failure is told.
     bool writeFile(const QStringList& lines);
+    // A new file: nothing was read, so new lines take the suite's encoding.
+    void forgetEncodings() { m_encodings = {}; }
     // The save dialog with the current file proposed; nullopt on Cancel, else the chosen
     // file as the editor holds it.
     std::optional<cuedeck::DocumentFile> askSaveName(const QString& caption, const QString& filter,
@@ -82,5 +95,7 @@ protected:
 private:
     bool m_schedule;
     cuedeck::DocumentFile m_file;
+    playlist::LineEncodings m_encodings;
+    QString m_missingFolder;
     QWidget* m_sourceSide;
 };

@@ -187,14 +187,14 @@ void TfrmMain::runSequenceEditor() {
     frmSeq->setSourceFolder(QDir::currentPath());
     frmSeq->prepareToShow(m_seqLastDir);
     m_env.prompter->exec(*frmSeq);
-    m_seqLastDir = frmSeq->sourceFolder();
+    m_seqLastDir = frmSeq->lastFolderToKeep();
 }
 
 void TfrmMain::runScheduleEditor() {
     frmSch->setSourceFolder(QDir::currentPath());
     frmSch->prepareToShow(m_schLastDir);
     m_env.prompter->exec(*frmSch);
-    m_schLastDir = frmSch->sourceFolder();
+    m_schLastDir = frmSch->lastFolderToKeep();
 }
 
 void TfrmMain::About1Click() {

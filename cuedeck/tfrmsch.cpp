@@ -108,6 +108,7 @@ TfrmSch::TfrmSch(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, true
 }
 
 void TfrmSch::newFile(const QString& name) {
+    forgetEncodings();
     m_table.reset();
     m_table.setModified(false);
     setFile(cuedeck::documentFile(name));
@@ -115,13 +116,10 @@ void TfrmSch::newFile(const QString& name) {
 }
 
 bool TfrmSch::openFile(const QString& path) {
-    QString error;
     const cuedeck::DocumentFile file = cuedeck::documentFile(path);
-    const auto lines = playlist::readLines(file.real, &error);
-    if (!lines) {
-        warn(error);
+    const auto lines = readFile(file.real);
+    if (!lines)
         return false;
-    }
     m_table.load(*lines);
     m_table.setModified(false);
     setFile(file);

@@ -42,6 +42,7 @@ TfrmSeq::TfrmSeq(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, fals
 
 void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
     m_saveFilter = saveFilter;
+    forgetEncodings();
     m_list.clear();
     m_list.setModified(false);
     setFile(cuedeck::documentFile(name));
@@ -49,13 +50,10 @@ void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
 }
 
 bool TfrmSeq::openFile(const QString& path, const QString& saveFilter) {
-    QString error;
     const cuedeck::DocumentFile file = cuedeck::documentFile(path);
-    const auto lines = playlist::readLines(file.real, &error);
-    if (!lines) {
-        warn(error);
+    const auto lines = readFile(file.real);
+    if (!lines)
         return false;
-    }
     m_saveFilter = saveFilter;
     m_list.load(*lines);
     m_list.setModified(false);

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -102,7 +104,8 @@ char TfrmFunctions::speedLetter() const {
 
 // ---------------------------------------------------------------------------------------
 
-TfrmGoto::TfrmGoto(int target, int loop, QWidget* parent) : QDialog(parent) {
+TfrmGoto::TfrmGoto(int target, int loop, ui::Prompter& prompter, Apply apply, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_apply(std::move(apply)) {
     setWindowTitle(QStringLiteral("Go-To-Loop Function"));
     edGoto = edit(this, QStringLiteral("edGoto"),
                   target ? QStringLiteral("%1").arg(target, 3, 10, QLatin1Char('0')) : QString());
@@ -113,14 +116,8 @@ TfrmGoto::TfrmGoto(int target, int loop, QWidget* parent) : QDialog(parent) {
     auto* btSet = button(this, QStringLiteral("Set"), QStringLiteral("btSet"));
     auto* btClear = button(this, QStringLiteral("Clear"), QStringLiteral("btClear"));
     auto* btCancel = button(this, QStringLiteral("Cancel"), QStringLiteral("btCancel"));
-    connect(btSet, &QPushButton::clicked, this, [this] {
-        m_action = Set;
-        accept();
-    });
-    connect(btClear, &QPushButton::clicked, this, [this] {
-        m_action = Clear;
-        accept();
-    });
+    connect(btSet, &QPushButton::clicked, this, &TfrmGoto::btSetClick);
+    connect(btClear, &QPushButton::clicked, this, &TfrmGoto::btClearClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btSet);
@@ -129,6 +126,20 @@ TfrmGoto::TfrmGoto(int target, int loop, QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+}
+
+void TfrmGoto::run(Action a) {
+    const Outcome o = m_apply ? m_apply(a, edGoto->text(), edLoop->text()) : Outcome{};
+    if (o.ok) {
+        m_action = a;
+        accept();
+        return;
+    }
+    // Stays open: what was typed is kept, the field at fault selected.
+    m_prompter.warning(this, QStringLiteral("Message Editor"), o.message);
+    QLineEdit* field = o.message == QLatin1String(text::kLoopRange) ? edLoop : edGoto;
+    field->setFocus();
+    field->selectAll();
 }
 
 TfrmBackground::TfrmBackground(QWidget* parent) : QDialog(parent) {
@@ -188,7 +199,8 @@ void TfrmBlank::accept() {
     QDialog::accept();
 }
 
-TfrmAviOptions::TfrmAviOptions(int frames, QWidget* parent) : QDialog(parent) {
+TfrmAviOptions::TfrmAviOptions(int frames, ui::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter) {
     setWindowTitle(QStringLiteral("AVI Options"));
     edFrames = edit(this, QStringLiteral("edFrames"), QString::number(frames));
     edFrames->setReadOnly(true);
@@ -205,8 +217,12 @@ TfrmAviOptions::TfrmAviOptions(int frames, QWidget* parent) : QDialog(parent) {
 
 void TfrmAviOptions::accept() {
     int ms = 0, rate = 0;
-    if (!videoOptionsValid(edInterval->text(), edRate->text(), &ms, &rate)) {
-        QApplication::beep();
+    const QString refusal = videoOptionsRefusal(edInterval->text(), edRate->text(), &ms, &rate);
+    if (!refusal.isEmpty()) {
+        m_prompter.warning(this, QStringLiteral("Message Editor"), refusal);
+        QLineEdit* field = refusal.contains(QLatin1String("interval")) ? edInterval : edRate;
+        field->setFocus();
+        field->selectAll();
         return;
     }
     QDialog::accept();
@@ -215,6 +231,42 @@ void TfrmAviOptions::accept() {
 // ---------------------------------------------------------------------------------------
 
 int TfrmPreview::s_zoom = 1;
+
+namespace {
+
+// The picture zoom times enlarged, drawn only where it is exposed: a large picture zoomed
+// in costs what the window shows, not what the whole enlargement would hold.
+class ZoomView : public QWidget {
+public:
+    ZoomView(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
+        setObjectName(QStringLiteral("ZoomView"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void setZoom(int zoom) {
+        m_zoom = zoom;
+        setFixedSize(m_picture.size() * zoom);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        const QRect exposed = e->rect();
+        const int z = m_zoom;
+        // Whole picture pixels covering the exposed area.
+        const QRect source = QRect(QPoint(exposed.left() / z, exposed.top() / z),
+                                   QPoint(exposed.right() / z, exposed.bottom() / z))
+                                 .intersected(m_picture.rect());
+        QPainter p(this);
+        if (!source.isEmpty())
+            p.drawImage(QRect(source.topLeft() * z, source.size() * z), m_picture, source);
+    }
+
+private:
+    const QImage& m_picture;
+    int m_zoom = 1;
+};
+
+} // namespace
 
 TfrmPreview::TfrmPreview(const QString& path, const QImage& picture, QWidget* parent)
     : QDialog(parent), m_picture(picture) {
@@ -234,7 +286,7 @@ TfrmPreview::TfrmPreview(const QString& path, const QImage& picture, QWidget* pa
         s_zoom = std::max(1, s_zoom - 1);
         showZoom();
     });
-    m_view = new QLabel(this);
+    m_view = new ZoomView(m_picture, this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(m_view);
     scroll->setAlignment(Qt::AlignCenter);
@@ -252,8 +304,7 @@ TfrmPreview::TfrmPreview(const QString& path, const QImage& picture, QWidget* pa
 
 void TfrmPreview::showZoom() {
     m_zoomLabel->setText(zoomText(s_zoom));
-    m_view->setPixmap(QPixmap::fromImage(m_picture.scaled(m_picture.size() * s_zoom)));
-    m_view->adjustSize();
+    static_cast<ZoomView*>(m_view)->setZoom(s_zoom);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -302,7 +353,7 @@ QString TfrmChangeDir::folder() const {
 // ---------------------------------------------------------------------------------------
 
 TfrmSetup::TfrmSetup(const settings::FramixSettings& s, ui::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_lastDir(s.lastDir) {
+    : QDialog(parent), m_current(s), m_prompter(prompter), m_lastDir(s.lastDir) {
     setWindowTitle(QStringLiteral("Setup"));
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
@@ -373,6 +424,42 @@ TfrmSetup::TfrmSetup(const settings::FramixSettings& s, ui::Prompter& prompter, 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(okCancel(this));
+}
+
+SetupValues TfrmSetup::values() const {
+    SetupValues v;
+    v.width = edWidth->text();
+    v.height = edHeight->text();
+    v.aviStretch = cbAviStretch->currentIndex();
+    v.windowsFonts = cbWindowsFonts->isChecked();
+    v.dir1 = edDir1->text();
+    v.dir2 = edDir2->text();
+    v.dir3 = edDir3->text();
+    v.left = edLeft->text();
+    v.top = edTop->text();
+    v.right = edRight->text();
+    v.bottom = edBottom->text();
+    return v;
+}
+
+void TfrmSetup::accept() {
+    QString error;
+    SetupField field = SetupField::None;
+    if (applySetup(m_current, values(), &error, &field)) {
+        QDialog::accept();
+        return;
+    }
+    // Nothing is taken: the message, then the refused field selected on its tab.
+    m_prompter.warning(this, QStringLiteral("Message Editor"), error);
+    QLineEdit* edits[] = {nullptr, edWidth, edHeight, edLeft, edTop, edRight, edBottom};
+    if (QLineEdit* e = edits[int(field)]) {
+        auto* tabs = findChild<QTabWidget*>(QStringLiteral("tabs"));
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(e))
+                tabs->setCurrentIndex(i);
+        e->setFocus();
+        e->selectAll();
+    }
 }
 
 void TfrmSetup::btBrowseClick() {

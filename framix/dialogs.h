@@ -2,6 +2,10 @@
 // The message editor's dialogs. Each is a plain form with named controls; the main window
 // runs them through the prompter and applies the result with the core's rules.
 #include "common/settings/framixini.h"
+#include "framix/core/panel.h"
+
+#include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QImage>
@@ -36,18 +40,25 @@ private:
     void lbCodesClick(int row);
 };
 
-// "Go-To-Loop Function": Set, Clear or Cancel.
+// "Go-To-Loop Function": Set, Clear or Cancel. Set and Clear apply at once; a refusal is
+// shown and the dialog stays open with the refused field selected.
 class TfrmGoto : public QDialog {
     Q_OBJECT
 public:
     enum Action { None, Set, Clear };
-    TfrmGoto(int target, int loop, QWidget* parent = nullptr);
+    using Apply = std::function<Outcome(Action, const QString& target, const QString& loop)>;
+    TfrmGoto(int target, int loop, ui::Prompter& prompter, Apply apply, QWidget* parent = nullptr);
+    // What was applied; None when the dialog was cancelled or every try refused.
     Action action() const { return m_action; }
-    void setAction(Action a) { m_action = a; }
+    void btSetClick() { run(Set); }
+    void btClearClick() { run(Clear); }
     QLineEdit* edGoto;
     QLineEdit* edLoop;
 
 private:
+    void run(Action a);
+    ui::Prompter& m_prompter;
+    Apply m_apply;
     Action m_action = None;
 };
 
@@ -83,18 +94,23 @@ public:
     QLineEdit* edHeight;
 };
 
-// "AVI Options": "Frames:" (read-only), "Interval (ms):", "Frame Capture Rate:".
+// "AVI Options": "Frames:" (read-only), "Interval (ms):", "Frame Capture Rate:". OK with a
+// value out of range says so and stays open.
 class TfrmAviOptions : public QDialog {
     Q_OBJECT
 public:
-    TfrmAviOptions(int frames, QWidget* parent = nullptr);
+    TfrmAviOptions(int frames, ui::Prompter& prompter, QWidget* parent = nullptr);
     void accept() override;
     QLineEdit* edFrames;
     QLineEdit* edInterval;
     QLineEdit* edRate;
+
+private:
+    ui::Prompter& m_prompter;
 };
 
-// "Preview": the selected source picture with its size and a zoom kept between openings.
+// "Preview": the selected source picture with its size and a zoom kept between openings;
+// only the part in view is drawn, however large the picture and the zoom.
 class TfrmPreview : public QDialog {
     Q_OBJECT
 public:
@@ -105,7 +121,7 @@ private:
     void showZoom();
     static int s_zoom;
     QImage m_picture;
-    QLabel* m_view;
+    QWidget* m_view; // draws only its visible part
     QLabel* m_zoomLabel;
 };
 
@@ -123,11 +139,15 @@ private:
     QFileSystemModel* m_model;
 };
 
-// "Setup": tabs "System", "Directory" and "VOR Font".
+// "Setup": tabs "System", "Directory" and "VOR Font". OK takes nothing until every value
+// reads: a refusal is shown and the dialog stays open with the refused field selected.
 class TfrmSetup : public QDialog {
     Q_OBJECT
 public:
     TfrmSetup(const settings::FramixSettings& s, ui::Prompter& prompter, QWidget* parent = nullptr);
+    void accept() override;
+    // The values as typed, and what OK takes from them.
+    SetupValues values() const;
     QLineEdit *edWidth, *edHeight;
     QComboBox* cbAviStretch;
     QCheckBox* cbWindowsFonts;
@@ -136,6 +156,7 @@ public:
 
 private:
     void btBrowseClick();
+    settings::FramixSettings m_current;
     ui::Prompter& m_prompter;
     QString m_lastDir;
     QLineEdit* m_lastDirEdit = nullptr;

@@ -40,6 +40,8 @@ int runHeadless(int argc, char** argv, const QString& file) {
         }
     }
     const settings::FramixSettings ini = settings::FramixIni().load(settings::FramixUser::Framix);
+    if (const QString notice = settings::correctionNotice(ini.corrected); !notice.isEmpty())
+        err << "note: " << notice << Qt::endl;
     framix::ScriptSettings s;
     s.sign = QSize(ini.signWidth, ini.signHeight);
     s.fontFolder = platform::programFolder();

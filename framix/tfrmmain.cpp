@@ -45,8 +45,10 @@ constexpr QSize kThumbnail(50, 28);
 constexpr int kNameColumn = kEntryHeight * 2 + 8;
 constexpr int kLineColumn = 60;
 
+// A colour square: the colour, and its caption in black or white, whichever shows on it.
 QString colourStyle(QRgb c) {
-    return QStringLiteral("background-color: %1;").arg(QColor(c).name());
+    return QStringLiteral("background-color: %1; color: %2;")
+        .arg(QColor(c).name(), qGray(c) < 128 ? QStringLiteral("white") : QStringLiteral("black"));
 }
 
 } // namespace
@@ -91,6 +93,10 @@ protected:
         if (e->buttons() & Qt::LeftButton)
             m_owner->panelDrag(e->position().toPoint() / m_zoom);
     }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_owner->panelRelease();
+    }
 
 private:
     TfrmMain* m_owner;
@@ -116,8 +122,7 @@ public:
         const QString path = i.data(Qt::UserRole).toString();
         const QString ext = QFileInfo(path).suffix().toLower();
         const QRect thumb(o.rect.topLeft() + QPoint(2, 2), kThumbnail);
-        if (ext == QLatin1String("bmp") || ext == QLatin1String("jpg") ||
-            ext == QLatin1String("tex")) {
+        if (isStillPicture(sourceKind(path)) || ext == QLatin1String("tex")) {
             // Each picture is decoded once until the list is refreshed.
             auto it = m_cache.find(path);
             if (it == m_cache.end()) {
@@ -237,6 +242,7 @@ void TfrmMain::buildWindow() {
     btText = makeButton(central, QStringLiteral("TEXT"), QStringLiteral("btText"));
     edContent = new QLineEdit(central);
     edContent->setObjectName(QStringLiteral("edContent"));
+    edContent->installEventFilter(this); // Ctrl+Z is the message's undo here too
     cbFont = new QComboBox(central);
     cbFont->setObjectName(QStringLiteral("cbFont"));
     cbSize = new QComboBox(central);
@@ -245,8 +251,8 @@ void TfrmMain::buildWindow() {
     btB = makeButton(central, QStringLiteral("B"), QStringLiteral("btB"));
     for (QPushButton* b : {btF, btB})
         b->setFixedWidth(28);
-    btF->setStyleSheet(colourStyle(m_textColour) + QStringLiteral("color: black;"));
-    btB->setStyleSheet(colourStyle(m_backColour) + QStringLiteral("color: white;"));
+    btF->setStyleSheet(colourStyle(m_textColour));
+    btB->setStyleSheet(colourStyle(m_backColour));
     btDelText = makeButton(central, QStringLiteral("Del"), QStringLiteral("btDelText"));
     btDelAll = makeButton(central, QStringLiteral("Del All"), QStringLiteral("btDelAll"));
     edTextX = new QLineEdit(central);
@@ -463,21 +469,32 @@ void TfrmMain::buildMenus() {
         QStringLiteral("actExit"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(
+    actUndo = add(
+        edit, QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z")),
+        [this] { editUndoClick(); }, QStringLiteral("actUndo"));
+    actRedo = add(
+        edit, QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Y")),
+        [this] { editRedoClick(); }, QStringLiteral("actRedo"));
+    actRedo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    actUndo->setEnabled(false);
+    actRedo->setEnabled(false);
+    edit->addSeparator();
+    actInsert = add(
         edit, QStringLiteral("Insert"), QKeySequence(QStringLiteral("Ctrl+I")),
         [this] {
             if (btInsert->isEnabled())
                 btInsertClick();
         },
         QStringLiteral("actInsert"));
-    add(
+    actReplace = add(
         edit, QStringLiteral("Replace"), QKeySequence(QStringLiteral("Ctrl+R")),
         [this] {
             if (btReplace->isEnabled())
                 btReplaceClick();
         },
         QStringLiteral("actReplace"));
-    add(
+    actDelete = add(
         edit, QStringLiteral("Delete"), QKeySequence(QStringLiteral("Ctrl+D")),
         [this] {
             if (btDelete->isEnabled())
@@ -490,6 +507,13 @@ void TfrmMain::buildMenus() {
     add(
         edit, QStringLiteral("Travel"), QKeySequence(QStringLiteral("Ctrl+T")),
         [this] { btTravelClick(); }, QStringLiteral("actTravel"));
+    edit->addSeparator();
+    add(
+        edit, QStringLiteral("Move Frame &Earlier"), {}, [this] { moveFrameClick(-1); },
+        QStringLiteral("actMoveEarlier"));
+    add(
+        edit, QStringLiteral("Move Frame &Later"), {}, [this] { moveFrameClick(1); },
+        QStringLiteral("actMoveLater"));
 
     toolsMenu = ui::buildToolsMenu(
         this, toolswitch::Program::Framix, m_prompter,
@@ -524,6 +548,9 @@ void TfrmMain::startUp() {
     m_settings = ini.load(settings::FramixUser::Framix);
     if (!existed)
         ini.save(settings::FramixUser::Framix, m_settings);
+    const QString notice = settings::correctionNotice(m_settings.corrected);
+    if (!notice.isEmpty())
+        m_prompter.warning(this, QStringLiteral("Message Editor"), notice);
     m_zoom = std::clamp(m_settings.lastZoom, 1, kMaxZoom);
     m_editor.setSignSize(QSize(m_settings.signWidth, m_settings.signHeight));
     m_renderer->setMargins(fonts::vorMargins(m_settings));
@@ -532,17 +559,84 @@ void TfrmMain::startUp() {
                               ? m_settings.lastDir
                               : QDir::currentPath();
     setSourceFolder(start);
-    m_editor.newMessage(QDir::current().absoluteFilePath(QString::fromLatin1(kNoName)));
-    if (!m_env.openOnStart.isEmpty()) {
+    m_editor.newMessage(QDir(m_folder).absoluteFilePath(QString::fromLatin1(kNoName)));
+    startRecovery();
+    if (!m_recovery->hasOffer() && !m_env.openOnStart.isEmpty()) {
         const Outcome o = openFile(m_editor, QFileInfo(m_env.openOnStart).absoluteFilePath(),
                                    [this](int d, int n) { showProgress(d, n); });
         if (!o.ok)
             m_prompter.warning(this, QStringLiteral("Message Editor"), o.message);
     }
     showFrame();
+    showNotes();
+    offerRecovery();
+}
+
+void TfrmMain::startRecovery() {
+    if (!m_env.clock)
+        m_ownClock = std::make_unique<platform::QtClock>();
+    m_recovery = std::make_unique<platform::RecoveryFile>(
+        m_env.clock ? *m_env.clock : *m_ownClock, QStringLiteral("Framix"),
+        [this] {
+            // Pictures are shared, not copied, until an edit changes them: a snapshot of
+            // a long message costs its encoding only.
+            return platform::RecoveryFile::Snapshot{
+                m_editor.isNamed() ? m_editor.fileName() : QString(), m_editor.saveState()};
+        },
+        m_env.workFolder);
+    connect(&m_editor.undoStack(), &QUndoStack::indexChanged, this, [this] { documentChanged(); });
+    connect(&m_editor.undoStack(), &QUndoStack::cleanChanged, this, [this] { documentChanged(); });
+}
+
+void TfrmMain::offerRecovery() {
+    if (!m_recovery->hasOffer())
+        return;
+    const std::optional<platform::RecoveryFile::Snapshot> offer = m_recovery->peekOffer();
+    const QString name = offer && !offer->documentName.isEmpty()
+                             ? QFileInfo(offer->documentName).fileName()
+                             : QString::fromLatin1(kNoName);
+    if (!m_prompter.askYesNo(this, QStringLiteral("Confirm"),
+                             QStringLiteral("The Message Editor was not closed normally last "
+                                            "time. Restore the unsaved message %1?")
+                                 .arg(name))) {
+        m_recovery->discard();
+        return;
+    }
+    const std::optional<platform::RecoveryFile::Snapshot> taken = m_recovery->take();
+    if (!taken || !m_editor.restoreState(taken->data)) {
+        m_prompter.warning(this, QStringLiteral("Message Editor"),
+                           QStringLiteral("The message left by the last run could not be read."));
+        return;
+    }
+    if (!taken->documentName.isEmpty())
+        m_editor.setFileName(taken->documentName);
+    showFrame();
+    documentChanged();
+}
+
+void TfrmMain::documentChanged() {
+    actUndo->setEnabled(m_editor.undoStack().canUndo());
+    actRedo->setEnabled(m_editor.undoStack().canRedo());
+    if (m_recovery) {
+        if (m_editor.modified())
+            m_recovery->markModified();
+        else
+            m_recovery->markClean();
+    }
+    updateStatus();
+}
+
+void TfrmMain::showNotes() {
+    const QStringList notes = m_editor.takeNotes();
+    if (!notes.isEmpty())
+        m_prompter.warning(this, QStringLiteral("Message Editor"), notes.join(QLatin1Char('\n')));
 }
 
 bool TfrmMain::confirmClose() {
+    return askSaveChanges();
+}
+
+bool TfrmMain::askSaveChanges() {
     if (!m_editor.modified())
         return true;
     const ui::Button b = m_prompter.message(
@@ -570,6 +664,8 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     }
     if (m_started)
         writeSettings();
+    if (m_recovery)
+        m_recovery->close();
     e->accept();
 }
 
@@ -642,6 +738,10 @@ void TfrmMain::updateEnabling() {
     btDelAll->setEnabled(e.deleteAllTexts);
     btFunctions->setEnabled(e.functions);
     btTravelSpeed->setEnabled(e.travelLabel);
+    // The menu offers what the buttons offer.
+    actInsert->setEnabled(e.insert);
+    actReplace->setEnabled(e.replace);
+    actDelete->setEnabled(e.deleteFrame);
 }
 
 void TfrmMain::selectText(int index) {
@@ -679,6 +779,11 @@ void TfrmMain::selectText(int index) {
 void TfrmMain::setSourceFolder(const QString& folder) {
     m_folder = QDir(folder).absolutePath();
     lbDirectory->setText(m_folder);
+    // A message never named is offered a name in the folder in view.
+    if (!m_editor.isNamed()) {
+        m_editor.setFileName(QDir(m_folder).absoluteFilePath(QString::fromLatin1(kNoName)), false);
+        updateStatus();
+    }
     btRefreshClick();
 }
 
@@ -706,7 +811,7 @@ void TfrmMain::sourceSelected() {
     m_sourceKind = sourceKind(path);
     m_sourcePicture = false;
     lbSize->clear();
-    if (m_sourceKind == SourceKind::Bmp || m_sourceKind == SourceKind::Jpg) {
+    if (isStillPicture(m_sourceKind)) {
         const QImage picture = loadStillPicture(path);
         m_sourcePicture = !picture.isNull();
         if (m_sourcePicture)
@@ -717,6 +822,15 @@ void TfrmMain::sourceSelected() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == edContent && e->type() == QEvent::ShortcutOverride) {
+        // The line edit would take Ctrl+Z for its own undo; the typing is already on the
+        // message's undo stack, so the Edit menu answers.
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QKeySequence key(k->keyCombination());
+        for (const QAction* a : {actUndo, actRedo})
+            if (a->shortcuts().contains(key))
+                return true;
+    }
     if (watched == lbSource && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
         deleteSourceFile();
@@ -729,12 +843,21 @@ void TfrmMain::deleteSourceFile() {
     const QListWidgetItem* item = lbSource->currentItem();
     if (!item)
         return;
-    if (!m_prompter.askYesNo(this, QStringLiteral("Confirm"),
-                             QString::fromLatin1(text::kAskDeleteFile)))
+    const QString path = item->data(Qt::UserRole).toString();
+    // A message goes with its companions: the question names those that exist.
+    const QStringList companions =
+        sourceKind(path) == SourceKind::Anx ? anxCompanions(path) : QStringList();
+    if (!m_prompter.askYesNo(this, QStringLiteral("Confirm"), deleteFileQuestion(companions)))
         return;
-    QFile file(item->data(Qt::UserRole).toString());
-    if (!file.remove())
-        m_prompter.warning(this, QStringLiteral("Message Editor"), file.errorString());
+    QStringList failures;
+    for (const QString& name : QStringList{path} + companions) {
+        QFile file(name);
+        if (!file.remove())
+            failures << QFileInfo(name).fileName() + QStringLiteral(": ") + file.errorString();
+    }
+    if (!failures.isEmpty())
+        m_prompter.warning(this, QStringLiteral("Message Editor"),
+                           failures.join(QLatin1Char('\n')));
     btRefreshClick();
 }
 
@@ -760,7 +883,7 @@ void TfrmMain::btPreviewClick() {
     if (!item)
         return;
     const QString path = item->data(Qt::UserRole).toString();
-    const QImage picture = loadStillPicture(path);
+    const QImage picture = previewPicture(path);
     if (picture.isNull()) {
         m_prompter.warning(this, QStringLiteral("Message Editor"),
                            QString::fromLatin1(text::kLoadBitmapError));
@@ -789,12 +912,13 @@ void TfrmMain::btInsertClick() {
         return m_prompter.askYesNo(this, QStringLiteral("Confirm"), fitQuestion(picture, sign));
     };
     hooks.videoOptions = [this](int frames, int& interval, int& rate) {
-        TfrmAviOptions dialog(frames, this);
+        TfrmAviOptions dialog(frames, m_prompter, this);
         if (m_prompter.exec(dialog) != QDialog::Accepted)
             return false;
-        if (!videoOptionsValid(dialog.edInterval->text(), dialog.edRate->text(), &interval,
-                               &rate)) {
-            QApplication::beep();
+        const QString refusal =
+            videoOptionsRefusal(dialog.edInterval->text(), dialog.edRate->text(), &interval, &rate);
+        if (!refusal.isEmpty()) {
+            m_prompter.warning(this, QStringLiteral("Message Editor"), refusal);
             return false;
         }
         return true;
@@ -808,6 +932,7 @@ void TfrmMain::btInsertClick() {
     if (!o.ok && !o.message.isEmpty())
         m_prompter.warning(this, QStringLiteral("Message Editor"), o.message);
     showFrame();
+    showNotes();
 }
 
 void TfrmMain::btReplaceClick() {
@@ -835,6 +960,26 @@ void TfrmMain::btDeleteClick() {
         return;
     m_editor.deleteCurrent();
     showFrame();
+    showNotes();
+}
+
+void TfrmMain::moveFrameClick(int delta) {
+    if (!m_editor.currentFrame())
+        return;
+    if (m_editor.moveCurrent(m_editor.current() + delta).ok) {
+        showFrame();
+        showNotes();
+    }
+}
+
+void TfrmMain::editUndoClick() {
+    if (m_editor.undo())
+        showFrame();
+}
+
+void TfrmMain::editRedoClick() {
+    if (m_editor.redo())
+        showFrame();
 }
 
 void TfrmMain::btBlankClick() {
@@ -967,6 +1112,7 @@ void TfrmMain::panelPress(QPoint signPos) {
     const int hit = textAt(m_editor, *m_renderer, signPos, m_selected);
     const EditorFrame* f = m_editor.currentFrame();
     m_drag = Drag::None;
+    m_dragStep.reset();
     if (hit >= 0) {
         if (hit != m_selected)
             selectText(hit);
@@ -977,6 +1123,14 @@ void TfrmMain::panelPress(QPoint signPos) {
         m_drag = Drag::Picture;
         m_dragOffset = signPos - pictureRect(m_editor).topLeft();
     }
+    // The whole drag, however many moves, is one undo step.
+    if (m_drag != Drag::None)
+        m_dragStep.emplace(m_editor, QStringLiteral("Move"));
+}
+
+void TfrmMain::panelRelease() {
+    m_drag = Drag::None;
+    m_dragStep.reset();
 }
 
 void TfrmMain::panelDrag(QPoint signPos) {
@@ -1009,6 +1163,7 @@ void TfrmMain::btTravelSpeedClick() {
         return;
     m_editor.setTravelSpeed(dialog.speedLetter());
     btTravelSpeed->setText(m_editor.travelLabel(m_editor.current()));
+    lbSpeed->setText(Editor::speedName(m_editor.currentFrame()->record.speed));
     updateStatus();
 }
 
@@ -1016,18 +1171,16 @@ void TfrmMain::btGotoClick() {
     const EditorFrame* f = m_editor.currentFrame();
     if (!f)
         return;
-    TfrmGoto dialog(f->target, f->record.loopCount, this);
-    if (m_prompter.exec(dialog) != QDialog::Accepted)
+    // Set and Clear apply from within the dialog, which stays open on a refusal.
+    TfrmGoto dialog(
+        f->target, f->record.loopCount, m_prompter,
+        [this](TfrmGoto::Action a, const QString& target, const QString& loop) {
+            return a == TfrmGoto::Set ? m_editor.setGoto(target, loop) : m_editor.clearGoto();
+        },
+        this);
+    m_prompter.exec(dialog);
+    if (dialog.action() == TfrmGoto::None)
         return;
-    Outcome o;
-    if (dialog.action() == TfrmGoto::Set)
-        o = m_editor.setGoto(dialog.edGoto->text(), dialog.edLoop->text());
-    else if (dialog.action() == TfrmGoto::Clear)
-        o = m_editor.clearGoto();
-    else
-        return;
-    if (!o.ok)
-        m_prompter.warning(this, QStringLiteral("Message Editor"), o.message);
     showFrame();
 }
 
@@ -1084,11 +1237,16 @@ void TfrmMain::checkBeforeWriting() {
 }
 
 void TfrmMain::fileNewClick() {
-    m_editor.newMessage(QDir::current().absoluteFilePath(QString::fromLatin1(kNoName)));
+    if (!askSaveChanges())
+        return;
+    m_editor.newMessage(QDir(m_folder).absoluteFilePath(QString::fromLatin1(kNoName)));
     showFrame();
+    documentChanged();
 }
 
 void TfrmMain::fileOpenClick() {
+    if (!askSaveChanges())
+        return;
     const QString path =
         m_prompter.openFileName(this, QStringLiteral("Open"), m_folder,
                                 ui::dialogFilter(QStringLiteral("ANX files|*.anx|All files|*.*")));
@@ -1098,6 +1256,8 @@ void TfrmMain::fileOpenClick() {
     if (!o.ok)
         m_prompter.warning(this, QStringLiteral("Message Editor"), o.message);
     showFrame();
+    documentChanged();
+    showNotes();
 }
 
 bool TfrmMain::saveTo(const QString& path) {
@@ -1108,13 +1268,16 @@ bool TfrmMain::saveTo(const QString& path) {
         m_prompter.warning(this, QStringLiteral("Message Editor"), o.message);
         return false;
     }
-    updateStatus();
+    documentChanged();
     return true;
 }
 
 bool TfrmMain::fileSaveClick() {
     if (m_editor.isEmpty())
         return true;
+    // A message never named gets a name first, not "NONAME.ANX" wherever the program runs.
+    if (!m_editor.isNamed())
+        return fileSaveAsClick();
     return saveTo(m_editor.fileName());
 }
 
@@ -1151,20 +1314,10 @@ void TfrmMain::fileSetupClick() {
     TfrmSetup dialog(m_settings, m_prompter, this);
     if (m_prompter.exec(dialog) != QDialog::Accepted)
         return;
-    SetupValues v;
-    v.width = dialog.edWidth->text();
-    v.height = dialog.edHeight->text();
-    v.aviStretch = dialog.cbAviStretch->currentIndex();
-    v.windowsFonts = dialog.cbWindowsFonts->isChecked();
-    v.dir1 = dialog.edDir1->text();
-    v.dir2 = dialog.edDir2->text();
-    v.dir3 = dialog.edDir3->text();
-    v.left = dialog.edLeft->text();
-    v.top = dialog.edTop->text();
-    v.right = dialog.edRight->text();
-    v.bottom = dialog.edBottom->text();
+    // The dialog's OK has checked every value; taken here all at once.
     QString error;
-    const std::optional<settings::FramixSettings> s = applySetup(m_settings, v, &error);
+    const std::optional<settings::FramixSettings> s =
+        applySetup(m_settings, dialog.values(), &error);
     if (!s) {
         m_prompter.warning(this, QStringLiteral("Message Editor"), error);
         return;

@@ -1,7 +1,9 @@
 #pragma once
 // The message editor's main window: source list, frame commands, text row, sign panel and
 // frame row over the widget-free Editor.
+#include "common/platform/clock.h"
 #include "common/platform/process.h"
+#include "common/platform/recoveryfile.h"
 #include "common/settings/framixini.h"
 #include "framix/core/editor.h"
 #include "framix/core/importers.h"
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -39,6 +42,8 @@ struct FramixEnv {
     // Starts a program (command, arguments, caller's folder); empty means platform's start.
     std::function<platform::StartResult(const QString&, const QStringList&, const QString&)> start;
     QString openOnStart; // a message given on the command line
+    // What times the recovery file; null for the program's own Qt clock.
+    platform::Clock* clock = nullptr;
 };
 
 class TfrmMain : public QMainWindow {
@@ -88,12 +93,20 @@ public:
     void btZoomInClick();
     void btZoomOutClick();
     void deleteSourceFile();
+    void editUndoClick();
+    void editRedoClick();
+    // Moves the current frame by delta places (Edit > Move Frame Earlier / Later).
+    void moveFrameClick(int delta);
     void selectText(int index);
     void setTextColour(bool foreground, const QColor& colour);
 
     // Panel mouse handling in sign pixels.
     void panelPress(QPoint signPos);
     void panelDrag(QPoint signPos);
+    // The end of a drag: what it moved is one undo step.
+    void panelRelease();
+
+    platform::RecoveryFile& recovery() { return *m_recovery; }
 
     // Controls, named as the window shows them (tests reach them).
     QListWidget* lbSource;
@@ -108,6 +121,7 @@ public:
     QProgressBar* pbProgress;
     QLabel *sbFile, *sbModified, *sbSign, *sbClock;
     QMenu* toolsMenu;
+    QAction *actUndo, *actRedo, *actInsert, *actReplace, *actDelete;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -131,6 +145,13 @@ private:
     void showProgress(int done, int total);
     void checkBeforeWriting();
     bool confirmClose();
+    // The closing question before the message is discarded; false to keep it.
+    bool askSaveChanges();
+    // Says what the last action did beyond what was asked.
+    void showNotes();
+    void startRecovery();
+    void offerRecovery();
+    void documentChanged();
     void writeSettings();
 
     FramixEnv m_env;
@@ -156,6 +177,9 @@ private:
     QScrollArea* m_panelScroll;
     QImage m_panelImage;
     QHash<QString, QImage> m_thumbnails;
+    std::unique_ptr<platform::QtClock> m_ownClock;
+    std::unique_ptr<platform::RecoveryFile> m_recovery;
+    std::optional<Editor::Step> m_dragStep;
 };
 
 } // namespace framix

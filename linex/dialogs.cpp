@@ -1,5 +1,6 @@
 #include "linex/dialogs.h"
 
+#include "common/signtext/codepage.h"
 #include "common/ui/prompter.h"
 #include "linex/core/sender.h"
 
@@ -13,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -36,6 +39,17 @@ const char* const kFunctions[] = {"00: Blinking",      "01: Travel Left In", "02
                                   "09: Sparkle On"};
 const char* const kSpeeds[] = {"1: Slowest", "2: Slow", "3: Middle", "4: High", "5: Highest"};
 
+// Page names go into the page file in Windows-1252: a character it cannot hold is refused as
+// it is typed, as the line editor refuses one.
+class PageNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return signtext::unmappable(signtext::CodePage::Windows1252, input).isEmpty() ? Acceptable
+                                                                                      : Invalid;
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- page name
@@ -47,6 +61,7 @@ TPageNameForm::TPageNameForm(QWidget* parent, const QString& caption, const QStr
     setModal(true);
     edtPageName = new QLineEdit(name, this);
     edtPageName->setObjectName(QStringLiteral("edtPageName"));
+    edtPageName->setValidator(new PageNameValidator(edtPageName));
     auto* form = new QFormLayout;
     form->addRow(label, edtPageName);
     auto* v = new QVBoxLayout(this);
@@ -210,16 +225,27 @@ void TfrmParam::accept() {
     if (!number(edtLines, frames) || !number(edtWidth, width) || !number(edtHeight, height) ||
         !number(edtCRCWaitMSec, wait))
         return;
-    // A page record holds 100 frames.
-    if (frames < 1 || frames > settings::kLinexMaxFrames) {
-        m_prompter.warning(this, windowTitle(), QStringLiteral("Frames must be from 1 to 100."));
+    // A page record holds 100 frames; width and height are the player's screen at most.
+    const auto inRange = [this](int value, int low, int high, const char* name, QLineEdit* e) {
+        if (value >= low && value <= high)
+            return true;
+        m_prompter.warning(this, windowTitle(),
+                           QStringLiteral("%1 must be from %2 to %3.")
+                               .arg(QLatin1String(name))
+                               .arg(low)
+                               .arg(high));
         pages->setCurrentIndex(1);
-        edtLines->setFocus();
+        e->setFocus();
+        e->selectAll();
+        return false;
+    };
+    if (!inRange(frames, 1, settings::kLinexMaxFrames, "Frames", edtLines) ||
+        !inRange(width, settings::kLinexMinWidth, settings::kLinexMaxWidth, "Width", edtWidth) ||
+        !inRange(height, settings::kLinexMinHeight, settings::kLinexMaxHeight, "Height", edtHeight))
         return;
-    }
     m_info.frames = std::uint8_t(frames);
-    m_info.width = std::uint16_t(std::clamp(width, 0, 65535));
-    m_info.height = std::uint16_t(std::clamp(height, 0, 65535));
+    m_info.width = std::uint16_t(width);
+    m_info.height = std::uint16_t(height);
     m_info.crcWaitMs = wait;
     m_info.tcp = cboIsTCP->currentIndex() == 1 ? 1 : 0;
     m_info.sendImmediately = chkSendImmediately->isChecked() ? 1 : 0;
@@ -253,6 +279,8 @@ TfrmSending::TfrmSending(QWidget* parent, const QString& messageFile) : QDialog(
     lblMsgFN->setObjectName(QStringLiteral("lblMsgFN"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblTimeLeft = new QLabel(this);
+    lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
@@ -261,6 +289,7 @@ TfrmSending::TfrmSending(QWidget* parent, const QString& messageFile) : QDialog(
     auto* v = new QVBoxLayout(this);
     v->addWidget(lblMsgFN);
     v->addWidget(lblStatus);
+    v->addWidget(lblTimeLeft);
     v->addWidget(ProgressBar);
     auto* h = new QHBoxLayout;
     h->addStretch();
@@ -269,7 +298,36 @@ TfrmSending::TfrmSending(QWidget* parent, const QString& messageFile) : QDialog(
     setMinimumWidth(380);
 }
 
-void TfrmSending::setProgress(qint64 done, qint64 total) {
+void TfrmSending::setProgress(qint64 done, qint64 total, int recordsLeft) {
     ProgressBar->setValue(total > 0 ? int(done * 100 / total) : 0);
     lblStatus->setText(linex::progressText(done, total));
+    lblTimeLeft->setText(linex::timeLeftText(recordsLeft));
+}
+
+// ---------------------------------------------------------------- notice
+
+TfrmNotice::TfrmNotice(QWidget* parent, const QString& caption) : QDialog(parent) {
+    setWindowTitle(caption);
+    setModal(false);
+    lblHeading = new QLabel(this);
+    lblHeading->setWordWrap(true);
+    txtLines = new QPlainTextEdit(this);
+    txtLines->setReadOnly(true);
+    txtLines->setObjectName(QStringLiteral("txtLines"));
+    txtLines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(lblHeading);
+    v->addWidget(txtLines, 1);
+    v->addWidget(box);
+    // However many lines, the box stays small enough for its OK to be on the screen.
+    resize(480, 260);
+    setMaximumSize(640, 400);
+}
+
+void TfrmNotice::setText(const QString& heading, const QString& text) {
+    lblHeading->setText(heading);
+    txtLines->setPlainText(text);
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -92,15 +93,30 @@ private:
     bool m_screenChanged = false;
 };
 
-// "Sending Message File to Sign...": the message file, the record counter and the bar.
+// "Sending Message File to Sign...": the message file, the record counter, the time left and
+// the bar.
 class TfrmSending : public QDialog {
     Q_OBJECT
 public:
     TfrmSending(QWidget* parent, const QString& messageFile);
-    void setProgress(qint64 done, qint64 total);
+    // Bytes done of total, and the records still to go (each waits its gap).
+    void setProgress(qint64 done, qint64 total, int recordsLeft);
 
     QLabel* lblMsgFN = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblTimeLeft = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QPushButton* btCancel = nullptr;
+};
+
+// A notice that does not stop the operation: a heading and a short summary in a scrollable
+// box of bounded size, with OK.
+class TfrmNotice : public QDialog {
+    Q_OBJECT
+public:
+    TfrmNotice(QWidget* parent, const QString& caption);
+    void setText(const QString& heading, const QString& text);
+
+    QLabel* lblHeading = nullptr;
+    QPlainTextEdit* txtLines = nullptr;
 };

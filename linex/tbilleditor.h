@@ -1,8 +1,10 @@
 #pragma once
 // The line editor of one frame: its cells drawn in the sign's fonts, 2 x 2 screen pixels per
 // sign pixel, edited from the left edge while it has the focus and shown with its alignment
-// otherwise.
+// otherwise. Shift with the arrows, Home and End selects; Ctrl+C, Ctrl+X and Ctrl+V copy, cut
+// and paste (characters the line does not take are refused as typed ones are).
 #include "linex/core/billline.h"
+#include "linex/core/document.h"
 
 #include <QImage>
 #include <QWidget>
@@ -32,14 +34,20 @@ public:
     void paint_proc() { update(); }
     // Types a character code as a key press would (32..128; others are ignored).
     void typeCode(int code);
+    // The clipboard, as Ctrl+C, Ctrl+X and Ctrl+V do it.
+    void copy();
+    void cut();
+    void paste();
     // The line as drawn now (for checks and the benchmark).
     const QImage& picture();
 
 signals:
-    void typed();
+    // The cells changed: before is what they were, with the caret then.
+    void edited(linex::LineEditKind kind, const linex::LineStrings& before, int caretBefore);
     void focused(int tag);
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -49,6 +57,8 @@ protected:
 private:
     void render();
     void afterEdit(const linex::BillEdit& e);
+    // Runs an edit of the cells and tells the host when something changed.
+    template <typename Edit> void change(linex::LineEditKind kind, Edit edit);
 
     int m_tag;
     linex::BillLine m_line;

@@ -32,7 +32,9 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Multi-line Editor 4.3");
-const QString kOpenFilter = QStringLiteral("Text Files(*.TXT)|*.TXT|All Files (*.*)|*.*");
+const QString kSaveFilter = QStringLiteral("Text Files(*.TXT)|*.TXT|All Files (*.*)|*.*");
+// The page files are what the desktop opens; choosing X.LNX opens message X.TXT.
+const QString kOpenFilter = QStringLiteral("Page Files (*.LNX)|*.LNX|") + kSaveFilter;
 
 QString notAnInteger(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
@@ -53,6 +55,15 @@ TfrmMain::TfrmMain(const LinexEnv& env, QWidget* parent)
             t->setAddress(host, port);
             return std::unique_ptr<signlink::Transport>(std::move(t));
         });
+    m_doc.onModifiedChanged = [this](bool) {
+        updateStatus();
+        keepForRecovery();
+    };
+    // Every step (and every undo) changes what a crash would lose.
+    connect(&m_doc.undoStack(), &QUndoStack::indexChanged, this, [this] { keepForRecovery(); });
+    m_doc.onUndoRedo = [this](const linex::EditPlace& place) {
+        showUndone(place);
+    };
     m_renderer.setFontNotFoundHandler([this](int font, int) {
         // Never from inside a paint: the box comes from the loop.
         QTimer::singleShot(0, this, [this, font] {
@@ -206,6 +217,38 @@ void TfrmMain::buildMenus() {
     file->addSeparator();
     file->addAction(QStringLiteral("&Exit"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
                     &QWidget::close);
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    miUndo = edit->addAction(QStringLiteral("&Undo"), this, &TfrmMain::miUndoClick);
+    miUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    miRedo = edit->addAction(QStringLiteral("&Redo"), this, &TfrmMain::miRedoClick);
+    miRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(&m_doc.undoStack(), &QUndoStack::canUndoChanged, miUndo, &QAction::setEnabled);
+    connect(&m_doc.undoStack(), &QUndoStack::canRedoChanged, miRedo, &QAction::setEnabled);
+    miUndo->setEnabled(false);
+    miRedo->setEnabled(false);
+    edit->addSeparator();
+    // The line editor takes these keys itself while it has the focus; the menu reaches the
+    // line last edited.
+    const auto lineAction = [this, edit](const QString& text, QKeySequence::StandardKey key,
+                                         void (TBillEditor::*act)()) {
+        QAction* a = edit->addAction(text, this, [this, act] {
+            if (m_currentEditor >= 1 && m_currentEditor <= frames())
+                (bill(m_currentEditor)->*act)();
+        });
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetShortcut); // shown in the menu, taken by the line
+    };
+    lineAction(QStringLiteral("Cu&t"), QKeySequence::Cut, &TBillEditor::cut);
+    lineAction(QStringLiteral("&Copy"), QKeySequence::Copy, &TBillEditor::copy);
+    lineAction(QStringLiteral("&Paste"), QKeySequence::Paste, &TBillEditor::paste);
+    edit->addSeparator();
+    miMoveUp = edit->addAction(QStringLiteral("Move Page &Up"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), this,
+                               [this] { miMovePageClick(-1); });
+    miMoveDown = edit->addAction(QStringLiteral("Move Page &Down"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), this,
+                                 [this] { miMovePageClick(1); });
     menuBar()->addMenu(ui::buildToolsMenu(
         this, toolswitch::Program::Linex, m_prompter,
         [] { return toolswitch::graphicsEditorPath(); }, m_env.programFolder));
@@ -234,7 +277,10 @@ void TfrmMain::showEvent(QShowEvent* e) {
 bool TfrmMain::startUp() {
     m_started = true;
     ui::fitWindow(this, partSize(), ui::Placement::Top);
-    m_ini.loadAtStart(m_info, m_table);
+    QStringList corrected;
+    m_ini.loadAtStart(m_info, m_table, &corrected);
+    if (!corrected.isEmpty())
+        warn(corrected.join(QLatin1Char('\n')));
     m_frames = m_info.frames;
     m_width = m_info.width;
     m_height = m_info.height;
@@ -257,12 +303,19 @@ bool TfrmMain::startUp() {
         return false;
     }
     createFrames();
-    m_msg.fileName = linex::newMessageName(QDir::currentPath());
-    // A message named on the command line is opened as Open would; otherwise New.
-    if (!m_startFile.isEmpty())
-        openPath(m_startFile);
-    else
-        newMessage();
+    m_doc.setFileName(linex::newMessageName(QDir::currentPath()));
+    m_recovery = std::make_unique<platform::RecoveryFile>(m_clock, QStringLiteral("Linex"), [this] {
+        return platform::RecoveryFile::Snapshot{
+            m_doc.message().fileName, signtext::pageFileContent(m_doc.message().pages, m_frames)};
+    });
+    // An earlier run's unsaved work first; else a message named on the command line is
+    // opened as Open would, otherwise New.
+    if (!offerRecovery()) {
+        if (!m_startFile.isEmpty())
+            openPath(m_startFile);
+        else
+            newMessage();
+    }
     updateStatus();
     palSignInfo->setText(QStringLiteral("%1 x %2 x %3").arg(m_height).arg(m_width).arg(m_frames));
     ScrollBox->horizontalScrollBar()->setValue(0);
@@ -274,17 +327,22 @@ bool TfrmMain::startUp() {
 
 void TfrmMain::createFrames() {
     auto* box = new QWidget;
+    // The column of alignment, function and speed buttons stays at the left edge of the
+    // view when the lines, wider than the box, are scrolled sideways.
+    auto* column = new QWidget(box);
+    column->setObjectName(QStringLiteral("pnlFrameButtons"));
+    column->setAutoFillBackground(true);
     QFont buttonFont(QStringLiteral("Times New Roman"));
     buttonFont.setPointSize(11);
-    const auto label = [box](const QString& text, int x, int y, int w) {
-        auto* l = new QLabel(text, box);
+    const auto label = [](QWidget* parent, const QString& text, int x, int y, int w) {
+        auto* l = new QLabel(text, parent);
         l->setGeometry(x, y, w, 20);
         return l;
     };
-    label(QStringLiteral("Agn"), 20, 12, 30);
-    label(QStringLiteral("Fun"), 50, 12, 30);
-    label(QStringLiteral("Spd"), 80, 12, 30);
-    label(QStringLiteral("Pause(seconds):"), 110, 12, 100);
+    label(column, QStringLiteral("Agn"), 20, 12, 30);
+    label(column, QStringLiteral("Fun"), 50, 12, 30);
+    label(column, QStringLiteral("Spd"), 80, 12, 30);
+    label(box, QStringLiteral("Pause(seconds):"), 110, 12, 100);
     edtPause = new QLineEdit(QStringLiteral("5"), box);
     edtPause->setObjectName(QStringLiteral("edtPause"));
     edtPause->setGeometry(215, 10, 60, 22);
@@ -296,7 +354,7 @@ void TfrmMain::createFrames() {
     for (int n = 1; n <= m_frames; ++n) {
         const int y = 35 * n + 5;
         const auto button = [&](const char* name, int x, const QString& caption) {
-            auto* b = new QToolButton(box);
+            auto* b = new QToolButton(column);
             b->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(n));
             b->setAutoRaise(true);
             b->setFont(buttonFont);
@@ -313,14 +371,26 @@ void TfrmMain::createFrames() {
         auto* bill = new TBillEditor(box, n, m_width, m_height, m_renderer);
         bill->move(110, y);
         bill->setAttributes(m_font, m_color, m_kind);
-        connect(bill, &TBillEditor::typed, this, [this] { setModified(true); });
+        connect(bill, &TBillEditor::edited, this,
+                [this, bill](linex::LineEditKind kind, const linex::LineStrings& before,
+                             int caretBefore) {
+                    linex::LineStrings after;
+                    bill->line().store(after.text, after.font, after.color, after.kind);
+                    m_doc.editLine(bill->tag(), before, caretBefore, after, bill->line().caret(),
+                                   kind);
+                });
         connect(bill, &TBillEditor::focused, this, [this](int tag) { m_currentEditor = tag; });
         m_bills.push_back(bill);
         right = std::max(right, 110 + bill->width());
         bottom = std::max(bottom, y + bill->height());
     }
     box->resize(right + 30, bottom + 30);
+    column->setGeometry(0, 0, 108, box->height());
     ScrollBox->setWidget(box);
+    connect(ScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, column, [column](int x) {
+        column->move(x, 0);
+        column->raise();
+    });
 }
 
 void TfrmMain::fillSigns() {
@@ -356,7 +426,8 @@ signtext::BuildOptions TfrmMain::options(const QString& fileName) const {
 // ---------------------------------------------------------------- the page on screen
 
 bool TfrmMain::storePage() {
-    if (m_msg.current < 0 || m_msg.current >= m_msg.pages.size())
+    const linex::Message& msg = m_doc.message();
+    if (msg.current < 0 || msg.current >= msg.pages.size())
         return true;
     bool ok = false;
     const int pause = edtPause->text().trimmed().toInt(&ok);
@@ -364,15 +435,10 @@ bool TfrmMain::storePage() {
         warn(notAnInteger(edtPause->text()));
         return false;
     }
-    signtext::TPageData& page = m_msg.pages[m_msg.current];
-    page.pause = pause;
-    for (int m = 0; m < frames(); ++m) {
-        const auto i = std::size_t(m);
-        page.func[i] = std::uint8_t(spdFunc[i]->text().toInt());
-        page.speed[i] = std::uint8_t(spdSpeed[i]->text().toInt());
-        TBillEditor* b = m_bills[i];
-        page.align[i] = b->line().alignment();
-        b->line().store(page.text[i], page.font[i], page.color[i], page.kind[i]);
+    // Lines, codes and alignment reach the page record as they are edited; the pause when
+    // the page is left.
+    m_doc.setPause(pause);
+    for (TBillEditor* b : m_bills) {
         b->line().setCaret(1);
         b->paint_proc();
     }
@@ -380,9 +446,10 @@ bool TfrmMain::storePage() {
 }
 
 void TfrmMain::showPage() {
-    if (m_msg.current < 0 || m_msg.current >= m_msg.pages.size())
+    const linex::Message& msg = m_doc.message();
+    if (msg.current < 0 || msg.current >= msg.pages.size())
         return;
-    const signtext::TPageData& page = m_msg.pages.at(m_msg.current);
+    const signtext::TPageData& page = msg.pages.at(msg.current);
     edtPause->setText(QString::number(page.pause));
     for (int m = 0; m < frames(); ++m) {
         const auto i = std::size_t(m);
@@ -393,7 +460,55 @@ void TfrmMain::showPage() {
         spdAlign[i]->setText(QString::fromLatin1(page.align[i]));
         b->chg_alignment(page.align[i]);
     }
-    lstPages->setCurrentRow(m_msg.current);
+    lstPages->setCurrentRow(msg.current);
+}
+
+bool TfrmMain::offerRecovery() {
+    if (!m_recovery->hasOffer())
+        return false;
+    if (m_prompter.message(this, kCaption,
+                           QStringLiteral("The Multi-line Editor was not closed normally last "
+                                          "time. Restore the message it was editing?"),
+                           ui::Icon::Question, ui::Button::Yes | ui::Button::No,
+                           ui::Button::Yes) != ui::Button::Yes) {
+        m_recovery->discard();
+        return false;
+    }
+    const auto snapshot = m_recovery->take();
+    signtext::PageFileResult r;
+    if (snapshot)
+        r = signtext::readPageFileContent(snapshot->data, m_frames);
+    if (r.pages.isEmpty()) {
+        warn(QStringLiteral("The message left by the last run could not be read."));
+        return false;
+    }
+    // Kept nowhere but in the recovery file: modified until saved.
+    m_doc.replace(std::move(r.pages), snapshot->documentName, true);
+    refreshPageList();
+    showPage();
+    updateStatus();
+    return true;
+}
+
+void TfrmMain::keepForRecovery() {
+    if (!m_recovery)
+        return;
+    if (m_doc.message().modified)
+        m_recovery->markModified();
+    else
+        m_recovery->markClean();
+}
+
+void TfrmMain::showUndone(const linex::EditPlace& place) {
+    refreshPageList();
+    showPage();
+    updateStatus();
+    if (place.frame >= 1 && place.frame <= frames()) {
+        m_currentEditor = place.frame;
+        if (place.caret > 0)
+            bill(place.frame)->line().setCaret(place.caret);
+        focusCurrentEditor();
+    }
 }
 
 void TfrmMain::clearScreen() {
@@ -407,25 +522,23 @@ void TfrmMain::clearScreen() {
 }
 
 void TfrmMain::refreshPageList() {
+    const linex::Message& msg = m_doc.message();
     lstPages->clear();
-    for (const signtext::TPageData& p : m_msg.pages)
+    for (const signtext::TPageData& p : msg.pages)
         lstPages->addItem(p.name);
-    if (m_msg.current >= 0)
-        lstPages->setCurrentRow(m_msg.current);
+    if (msg.current >= 0)
+        lstPages->setCurrentRow(msg.current);
 }
 
 void TfrmMain::updateStatus() {
-    lblFileState->setText(m_msg.modified ? QStringLiteral("*File:") : QStringLiteral("File:"));
-    lblFileName->setText(m_msg.fileName);
-    lblFileName->setToolTip(m_msg.fileName);
-    lblPages->setText(QStringLiteral("%1/%2")
-                          .arg(m_msg.current < 0 ? 0 : m_msg.current + 1)
-                          .arg(m_msg.pages.size()));
-}
-
-void TfrmMain::setModified(bool on) {
-    m_msg.modified = on;
-    updateStatus();
+    const linex::Message& msg = m_doc.message();
+    lblFileState->setText(msg.modified ? QStringLiteral("*File:") : QStringLiteral("File:"));
+    lblFileName->setText(msg.fileName);
+    lblFileName->setToolTip(msg.fileName);
+    lblPages->setText(
+        QStringLiteral("%1/%2").arg(msg.current < 0 ? 0 : msg.current + 1).arg(msg.pages.size()));
+    miMoveUp->setEnabled(msg.current > 0);
+    miMoveDown->setEnabled(msg.current >= 0 && msg.current + 1 < msg.pages.size());
 }
 
 void TfrmMain::focusCurrentEditor() {
@@ -438,16 +551,18 @@ void TfrmMain::focusCurrentEditor() {
 bool TfrmMain::saveTo(const QString& fileName) {
     noteContent();
     QString why;
-    if (!linex::saveMessage(m_msg.pages, options(fileName), &why)) {
+    if (!linex::saveMessage(m_doc.message().pages, options(fileName), &why)) {
         warn(why);
         return false;
     }
-    setModified(false);
+    m_doc.markSaved();
+    m_corrections.clear(); // the file now holds the values in range
+    updateStatus();
     return true;
 }
 
 bool TfrmMain::askSave() {
-    if (!m_msg.modified)
+    if (!m_doc.message().modified)
         return true;
     const ui::Button b = m_prompter.message(
         this, kCaption, QString::fromLatin1(linex::kSaveQuestion), ui::Icon::Information,
@@ -455,12 +570,13 @@ bool TfrmMain::askSave() {
     if (b == ui::Button::Cancel || b == ui::Button::None)
         return false;
     if (b == ui::Button::Yes)
-        return saveTo(m_msg.fileName); // a failed write stops what asked
+        return saveTo(m_doc.message().fileName); // a failed write stops what asked
     return true;
 }
 
 bool TfrmMain::addPageThroughDialog(bool duringNew) {
-    TfrmAddPage dialog(this, m_msg.proposedPageName());
+    TfrmAddPage dialog(this,
+                       duringNew ? QStringLiteral("Page 1") : m_doc.message().proposedPageName());
     QString name;
     if (m_prompter.exec(dialog) == QDialog::Accepted && !dialog.pageName().isEmpty())
         name = dialog.pageName();
@@ -468,19 +584,21 @@ bool TfrmMain::addPageThroughDialog(bool duringNew) {
         name = QStringLiteral("Page 1");
     else
         return false;
-    m_msg.addPage(name);
+    if (duringNew)
+        m_doc.reset(m_doc.message().fileName, name); // the first page is no step to undo
+    else
+        m_doc.addPage(name);
     refreshPageList();
     showPage();
     return true;
 }
 
 void TfrmMain::newMessage() {
-    m_msg.fileName = linex::newMessageName(QDir::currentPath());
+    m_doc.clear(linex::newMessageName(QDir::currentPath()));
+    m_corrections.clear();
     clearScreen();
-    m_msg.pages.clear();
-    m_msg.current = -1;
     addPageThroughDialog(true);
-    setModified(false);
+    updateStatus();
 }
 
 void TfrmMain::miNewClick() {
@@ -496,21 +614,32 @@ void TfrmMain::openPath(const QString& chosen) {
     }
     const linex::MessagePaths paths = linex::messagePaths(QFileInfo(chosen).absoluteFilePath());
     clearScreen();
-    const signtext::PageFileResult r = linex::openMessage(paths.text, m_frames);
+    signtext::PageFileResult r = linex::openMessage(paths.text, m_frames);
     if (r.pages.isEmpty()) {
-        newMessage();
+        // Said before the new message asks for its first page.
         if (!r.error.isEmpty())
             warn(r.error);
+        else if (!QFileInfo(paths.page).isFile())
+            warn(QStringLiteral("The page file %1 was not found. A new message is started.")
+                     .arg(QDir::toNativeSeparators(paths.page)));
+        else
+            warn(QStringLiteral("The page file %1 holds no pages. A new message is started.")
+                     .arg(QDir::toNativeSeparators(paths.page)));
+        newMessage();
         return;
     }
-    m_msg.pages = r.pages;
-    m_msg.current = 0;
-    m_msg.fileName = paths.text;
+    m_doc.replace(std::move(r.pages), paths.text);
+    m_corrections = r.corrections;
     refreshPageList();
     showPage();
-    setModified(false);
+    updateStatus();
     if (!r.error.isEmpty())
         warn(r.error);
+    if (!m_corrections.isEmpty())
+        notify(QStringLiteral("Values of %1 outside what the editor offers were brought into "
+                              "range; saving the message keeps them so:")
+                   .arg(QFileInfo(paths.page).fileName()),
+               m_corrections);
 }
 
 void TfrmMain::openFile(const QString& path) {
@@ -533,32 +662,38 @@ void TfrmMain::miOpenClick() {
 void TfrmMain::miSaveClick() {
     if (!storePage())
         return;
-    saveTo(m_msg.fileName);
+    saveTo(m_doc.message().fileName);
 }
 
 void TfrmMain::miSaveAsClick() {
     if (!storePage())
         return;
-    const QString chosen =
-        m_prompter.saveFileName(this, QStringLiteral("Save As Sequence File"), QString(),
-                                ui::dialogFilter(kOpenFilter), QStringLiteral("txt"));
+    // A message is two files: the question names each that exists, the page file of
+    // another message under that name included.
+    const QString chosen = m_prompter.saveFileName(
+        this, QStringLiteral("Save As Sequence File"), QString(), ui::dialogFilter(kSaveFilter),
+        QStringLiteral("txt"), [](const QString& text) {
+            const linex::MessagePaths files = linex::messagePaths(text);
+            return QStringList{files.text, files.page};
+        });
     if (chosen.isEmpty())
         return;
     if (!linex::isValidMessageName(chosen)) {
         warn(chosen + QString::fromLatin1(linex::kNotValidName));
         return;
     }
-    const QString previous = m_msg.fileName;
-    m_msg.fileName = linex::messagePaths(QFileInfo(chosen).absoluteFilePath()).text;
-    if (!saveTo(m_msg.fileName))
-        m_msg.fileName = previous;
+    const linex::MessagePaths target = linex::messagePaths(QFileInfo(chosen).absoluteFilePath());
+    const QString previous = m_doc.message().fileName;
+    m_doc.setFileName(target.text);
+    if (!saveTo(target.text))
+        m_doc.setFileName(previous);
     updateStatus();
 }
 
 // ---------------------------------------------------------------- pages
 
 void TfrmMain::spdAddClick() {
-    if (m_msg.full()) {
+    if (m_doc.message().full()) {
         warn(QString::fromLatin1(linex::kTooManyPages));
         return;
     }
@@ -569,7 +704,7 @@ void TfrmMain::spdAddClick() {
 }
 
 void TfrmMain::spdDelClick() {
-    if (!m_msg.deletePage())
+    if (!storePage() || !m_doc.deletePage())
         return;
     refreshPageList();
     showPage();
@@ -577,25 +712,34 @@ void TfrmMain::spdDelClick() {
 }
 
 void TfrmMain::spdRenClick() {
-    const int row = m_msg.current;
+    const int row = m_doc.message().current;
     if (row < 0)
         return;
-    TfrmRenPage dialog(this, m_msg.pages.at(row).name);
+    TfrmRenPage dialog(this, m_doc.message().pages.at(row).name);
     if (m_prompter.exec(dialog) != QDialog::Accepted || dialog.pageName().isEmpty())
         return;
-    m_msg.renamePage(row, dialog.pageName());
+    m_doc.renamePage(row, dialog.pageName());
     lstPages->item(row)->setText(dialog.pageName());
     updateStatus();
 }
 
+void TfrmMain::miMovePageClick(int by) {
+    const int from = m_doc.message().current;
+    if (!storePage() || !m_doc.movePage(from, from + by))
+        return;
+    refreshPageList();
+    showPage();
+    updateStatus();
+}
+
 void TfrmMain::lstPagesClick(int row) {
-    if (row < 0 || row >= m_msg.pages.size())
+    if (row < 0 || row >= m_doc.message().pages.size())
         return;
     if (!storePage()) {
-        lstPages->setCurrentRow(m_msg.current);
+        lstPages->setCurrentRow(m_doc.message().current);
         return;
     }
-    m_msg.current = row;
+    m_doc.setCurrent(row);
     showPage();
     updateStatus();
     focusCurrentEditor();
@@ -608,6 +752,10 @@ void TfrmMain::alignClick(int frame) {
                                                            : QStringLiteral("L");
     b->setText(next);
     bill(frame)->chg_alignment(next.toLatin1());
+    linex::FrameCodes codes = linex::MessageDocument::frameCodes(
+        m_doc.message().pages.at(m_doc.message().current), frame);
+    codes.align = next.toLatin1();
+    m_doc.setFrameCodes(frame, codes);
 }
 
 void TfrmMain::modeClick(int frame) {
@@ -617,23 +765,46 @@ void TfrmMain::modeClick(int frame) {
         return;
     spdFunc[i]->setText(QStringLiteral("0%1").arg(dialog.function()));
     spdSpeed[i]->setText(QString::number(dialog.speed()));
+    linex::FrameCodes codes = linex::MessageDocument::frameCodes(
+        m_doc.message().pages.at(m_doc.message().current), frame);
+    codes.func = dialog.function();
+    codes.speed = dialog.speed();
+    m_doc.setFrameCodes(frame, codes);
+}
+
+void TfrmMain::miUndoClick() {
+    // A pause typed but not yet taken is the last edit.
+    if (storePage())
+        m_doc.undoStack().undo();
+}
+
+void TfrmMain::miRedoClick() {
+    if (storePage())
+        m_doc.undoStack().redo();
 }
 
 // ---------------------------------------------------------------- preview, send, setup
 
-void TfrmMain::noteContent() {
-    m_lastWarnings = linex::contentWarnings(m_msg.pages, m_frames, m_width);
-    if (m_lastWarnings.isEmpty())
-        return;
+void TfrmMain::notify(const QString& heading, const QStringList& lines) {
     // Said, not asked: the operation goes on.
     if (!m_notice) {
-        m_notice =
-            new QMessageBox(QMessageBox::Warning, kCaption, QString(), QMessageBox::Ok, this);
-        m_notice->setModal(false);
+        m_notice = new TfrmNotice(this, kCaption);
         m_notice->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_notice->setText(m_lastWarnings.join(QLatin1Char('\n')));
+    m_notice->setText(heading, linex::summary(lines));
     m_notice->show();
+    m_notice->raise();
+}
+
+void TfrmMain::noteContent(bool withName) {
+    const linex::Message& msg = m_doc.message();
+    m_lastWarnings = m_corrections;
+    if (const QString problem = linex::nameProblem(msg.fileName); withName && !problem.isEmpty())
+        m_lastWarnings << problem;
+    m_lastWarnings << linex::contentWarnings(msg.pages, m_frames, m_width);
+    if (!m_lastWarnings.isEmpty())
+        notify(QStringLiteral("The sign will not show this message quite as written:"),
+               m_lastWarnings);
 }
 
 void TfrmMain::spdPreviewClick() {
@@ -645,8 +816,9 @@ void TfrmMain::spdPreviewClick() {
         warn(why);
         return;
     }
-    noteContent();
-    if (!linex::saveMessage(m_msg.pages, options(QDir(folder).filePath("RUN.TXT")), &why)) {
+    noteContent(false); // the player is handed RUN.TXT, whatever the message's name
+    if (!linex::saveMessage(m_doc.message().pages, options(QDir(folder).filePath("RUN.TXT")),
+                            &why)) {
         warn(why);
         return;
     }
@@ -667,6 +839,11 @@ void TfrmMain::spdPreviewClick() {
 void TfrmMain::spdSendClick() {
     if (!storePage())
         return;
+    // The sign would store the message under a name with "?" in place of these characters.
+    if (const QString problem = linex::nameProblem(m_doc.message().fileName); !problem.isEmpty()) {
+        warn(problem);
+        return;
+    }
     noteContent();
     const int row = cboSigns->currentIndex();
     m_send->setTcp(m_info.tcp != 0);
@@ -685,8 +862,9 @@ void TfrmMain::beginSending() {
     const QString path = platform::settingsFilePath(QString::fromLatin1(linex::kSendMsgName));
     QString why;
     platform::ensureSettingsFolder();
-    if (!linex::writeSendMsg(path, signtext::buildSignText(m_msg.pages, options(m_msg.fileName)),
-                             &why)) {
+    if (!linex::writeSendMsg(
+            path, signtext::buildSignText(m_doc.message().pages, options(m_doc.message().fileName)),
+            &why)) {
         warn(why);
         m_send->sendingEnded();
         return;
@@ -721,7 +899,7 @@ void TfrmMain::beginSending() {
     }
     m_sender.onProgress = [this](qint64 done, qint64 total) {
         if (m_sending)
-            m_sending->setProgress(done, total);
+            m_sending->setProgress(done, total, m_sender.recordsLeft());
     };
     m_sender.onFinished = [this](const linex::MessageSender::Result& r) {
         if (!r.error.isEmpty())
@@ -780,5 +958,8 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
         warn(m_ini.lastError());
     if (m_sender.running())
         m_sender.requestStop();
+    // Saved or let go on purpose: nothing to offer at the next start.
+    if (m_recovery)
+        m_recovery->close();
     e->accept();
 }

@@ -3,8 +3,10 @@
 // alignment, function and speed, the page's pause, and the menus that open, save, preview
 // and send the message.
 #include "common/fonts/ptneditorfonts.h"
+#include "common/platform/recoveryfile.h"
 #include "common/settings/linexini.h"
 #include "linex/core/billrender.h"
+#include "linex/core/document.h"
 #include "linex/core/message.h"
 #include "linex/core/sender.h"
 #include "linex/linexenv.h"
@@ -15,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +25,6 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QMessageBox;
 class TBillEditor;
 #include "linex/dialogs.h"
 
@@ -54,15 +56,21 @@ public:
     void lstPagesClick(int row);
     void alignClick(int frame);
     void modeClick(int frame);
+    // Edit menu.
+    void miUndoClick();
+    void miRedoClick();
+    void miMovePageClick(int by);
 
     // For the tests.
-    const linex::Message& message() const { return m_msg; }
+    const linex::Message& message() const { return m_doc.message(); }
+    QUndoStack& undoStack() { return m_doc.undoStack(); }
     TBillEditor* bill(int frame) const { return m_bills.at(std::size_t(frame - 1)); }
     int frames() const { return int(m_bills.size()); }
     int signId() const { return m_signId; }
     const linex::SendController& sendController() const { return *m_send; }
     TfrmSending* sendingDialog() const { return m_sending; }
     QStringList lastContentWarnings() const { return m_lastWarnings; }
+    TfrmNotice* notice() const { return m_notice; }
 
     QComboBox* cboSigns = nullptr;
     QComboBox* cboID = nullptr;
@@ -86,6 +94,10 @@ public:
     QLabel* lblPages = nullptr;
     QLabel* palSignInfo = nullptr;
     std::vector<QToolButton*> spdAlign, spdFunc, spdSpeed;
+    QAction* miUndo = nullptr;
+    QAction* miRedo = nullptr;
+    QAction* miMoveUp = nullptr;
+    QAction* miMoveDown = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -107,7 +119,6 @@ private:
     void clearScreen();
     void refreshPageList();
     void updateStatus();
-    void setModified(bool on);
     // The save question; false when the operation must stop.
     bool askSave();
     bool saveTo(const QString& fileName);
@@ -117,7 +128,15 @@ private:
     void focusCurrentEditor();
     void applyPortSettings();
     void fillSigns();
-    void noteContent();
+    // Says what the message cannot carry as it stands (before Save, Preview and Send); the
+    // message's own name counts where it goes into the sign text (not for Preview).
+    void noteContent(bool withName = true);
+    // A short, scrollable summary of lines under a heading, without stopping the operation.
+    void notify(const QString& heading, const QStringList& lines);
+    void showUndone(const linex::EditPlace& place);
+    // An earlier run's unsaved message offered back; true when it was restored.
+    bool offerRecovery();
+    void keepForRecovery();
     void endSending(bool ok);
     settings::Tsysinfo runSettings() const;
     signtext::BuildOptions options(const QString& fileName) const;
@@ -138,7 +157,10 @@ private:
     int m_currentEditor = 1;
     bool m_started = false;
     bool m_closing = false;
-    linex::Message m_msg;
+    linex::MessageDocument m_doc;
+    // Codes of the opened page file brought into range, said again until the message is saved.
+    QStringList m_corrections;
+    std::unique_ptr<platform::RecoveryFile> m_recovery;
     fonts::PtnEditorFonts m_fonts;
     linex::BillRenderer m_renderer{m_fonts};
     std::vector<TBillEditor*> m_bills;
@@ -148,7 +170,7 @@ private:
     QString m_serialName = QStringLiteral("COM1");
     int m_serialBaud = 9600;
     QPointer<TfrmSending> m_sending;
-    QPointer<QMessageBox> m_notice;
+    QPointer<TfrmNotice> m_notice;
     QStringList m_lastWarnings;
     QString m_startFile;
 };

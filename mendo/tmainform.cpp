@@ -85,6 +85,8 @@ TMainForm::TMainForm(MendoEnv env, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    if (m_offLineTimer)
+        m_env.clock->cancel(m_offLineTimer);
     if (!m_closed)
         FormClose();
 }
@@ -252,9 +254,11 @@ void TMainForm::openPort() {
 // ---- sign actions ------------------------------------------------------------------------
 
 void TMainForm::signAction(const std::function<void()>& action) {
-    // A sign that does not answer the polling makes every action do nothing, silently.
-    if (!m_poll || !m_poll->onLine())
+    // A sign that does not answer the polling makes every action do nothing, without a box.
+    if (!m_poll || !m_poll->onLine()) {
+        showOffLineForAMoment();
         return;
+    }
     if (CSpinEditID->value() == 0) {
         m_env.prompter->warning(this, kWarning,
                                 QStringLiteral("Sign ID can't equal 0,Please change it"));
@@ -265,6 +269,36 @@ void TMainForm::signAction(const std::function<void()>& action) {
     action();
     // Also after a question answered No: the indicator must go on following the sign.
     m_poll->start();
+}
+
+void TMainForm::showOffLineForAMoment() {
+    // Why a click did nothing, where the port is named; then the port's line again.
+    m_panelPort->setText(
+        QStringLiteral("Off Line: the sign does not answer on %1").arg(m_set.comPort));
+    if (m_offLineTimer)
+        m_env.clock->cancel(m_offLineTimer);
+    m_offLineTimer = m_env.clock->callAfter(3000, [this] {
+        m_offLineTimer = 0;
+        refreshStatusLine();
+    });
+}
+
+bool TMainForm::folderWritable(const QString& folder) {
+    QString reason;
+    if (platform::canWriteInto(folder, &reason))
+        return true;
+    m_env.prompter->warning(
+        this, kWarning,
+        QStringLiteral("Nothing was asked of the sign: the folder %1 cannot be written (%2).")
+            .arg(folder, reason));
+    return false;
+}
+
+void TMainForm::clearRemotePane() {
+    DirList->clear();
+    lbFreeSpace->clear();
+    sbDel->setEnabled(false);
+    sbGet->setEnabled(false);
 }
 
 QString TMainForm::localFolder() const {
@@ -293,6 +327,8 @@ void TMainForm::showSignListing() {
 }
 
 void TMainForm::fetchListing() {
+    if (!folderWritable(m_env.workFolder))
+        return;
     m_comm->run(CommOp::Listing, m_signId);
     showSignListing();
 }
@@ -321,14 +357,23 @@ void TMainForm::sbSendClick() {
 
 void TMainForm::sbGetClick() {
     signAction([this] {
+        // Fetched files land where the operator looks: in the folder the local pane shows.
+        const QString folder = localPane->folder();
+        if (!folderWritable(folder))
+            return;
         QStringList names;
         for (int i = 0; i < DirList->count(); ++i)
             if (DirList->item(i)->isSelected())
                 names << signlink::signFileNameOfEntry(DirList->item(i)->text());
+        QStringList fetched;
+        m_comm->setReceiveFolder(folder);
         for (const QString& name : names) {
-            m_comm->run(CommOp::GetFile, m_signId, name);
+            if (m_comm->run(CommOp::GetFile, m_signId, name) == int(signlink::Result::ReceiveOk))
+                fetched << name;
             localPane->refreshLists();
         }
+        m_comm->setReceiveFolder(m_env.workFolder);
+        localPane->selectFiles(fetched);
     });
 }
 
@@ -366,17 +411,16 @@ void TMainForm::RestoreSignClick() {
                 QStringLiteral("This command restores the sign to factory defaults. All "
                                "messages files stored on the sign will be deleted. Do you want "
                                "to continue?"),
-                ui::Button::No))
-            m_comm->run(CommOp::Restore, m_signId);
+                ui::Button::No) &&
+            m_comm->run(CommOp::Restore, m_signId) == int(signlink::Result::TransOk))
+            clearRemotePane(); // the sign's files are gone; Dir shows what is left
     });
 }
 
 void TMainForm::DisconnectClick() {
     signAction([this] {
         m_comm->run(CommOp::Disconnect, m_signId);
-        DirList->clear();
-        sbDel->setEnabled(false);
-        sbGet->setEnabled(false);
+        clearRemotePane();
     });
 }
 
@@ -396,6 +440,11 @@ void TMainForm::ParaSetupClick() {
         return;
     m_poll.reset();
     m_comm->closePort();
+    // The listing is read again; after a change of port it lists a sign on the other line.
+    if (m_setup->port() != m_set.comPort) {
+        QFile::remove(platform::resolvePath(signlink::kListingFileName, m_env.workFolder));
+        clearRemotePane();
+    }
     showSignListing();
     m_set.comPort = m_setup->port();
     saveSettings();

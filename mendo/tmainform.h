@@ -4,6 +4,7 @@
 // Sign actions do nothing while the sign does not answer the polling.
 #include <QMainWindow>
 
+#include "common/platform/clock.h"
 #include "common/settings/mendoini.h"
 #include "mendo/mendoenv.h"
 
@@ -98,9 +99,17 @@ private:
     void saveSettings();
     void refreshStatusLine();
     void openPort();
-    // The sign-action check; then the action, and polling on again afterwards.
+    // The sign-action check; then the action, and polling on again afterwards. Off line the
+    // action does nothing, and the status line says why for a moment.
     void signAction(const std::function<void()>& action);
+    void showOffLineForAMoment();
+    // True when files can be written into folder; otherwise the operator is told its name and
+    // why, before anything is asked of the sign.
+    bool folderWritable(const QString& folder);
+    // The listing into the work folder, then shown.
     void fetchListing();
+    // The remote pane without a listing: no lines, no free space, no delete or get.
+    void clearRemotePane();
     void FormClose();
 
     MendoEnv m_env;
@@ -108,6 +117,7 @@ private:
     settings::MendoSettings m_set;
     std::uint8_t m_signId = 1;
     bool m_closed = false;
+    platform::TimerId m_offLineTimer = 0;
     std::unique_ptr<TSetupForm> m_setup;
     std::unique_ptr<TDateForm> m_date;
     std::unique_ptr<TCommForm> m_comm;

@@ -1,7 +1,9 @@
 #include "pixlet/tfrmmain.h"
 
 #include "common/fonts/textrender.h"
+#include "common/platform/clock.h"
 #include "common/platform/paths.h"
+#include "common/platform/recoveryfile.h"
 #include "common/ui/prompter.h"
 #include "common/ui/windowfit.h"
 #include "pixlet/core/files.h"
@@ -11,6 +13,7 @@
 #include "pixlet/widgets.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -29,6 +32,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pixlet {
 
@@ -126,8 +131,10 @@ QToolButton* toolButton(const QString& text, const QString& hint, QSize size = Q
 
 } // namespace
 
-TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* parent)
-    : QMainWindow(parent), m_prompter(prompter), m_fontFolder(fontFolder),
+TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* parent,
+                   platform::Clock* clock)
+    : QMainWindow(parent), m_prompter(prompter),
+      m_ownClock(clock ? nullptr : std::make_unique<platform::QtClock>()), m_fontFolder(fontFolder),
       m_session(
           settings::FramixIni::defaultPath(),
           DefaultPalettes::load(platform::resolvePath(QStringLiteral("ColorDef.INI"), fontFolder)),
@@ -191,15 +198,65 @@ TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* p
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmMain::clipboardChanged);
     clipboardChanged();
 
-    // The font list of the text toolbar: the VOR files, then the system families.
-    cboFonts->addItems(fonts::editorFontList(m_fontFolder, m_session.settings().windowsFont == 1));
+    // The font list of the text toolbar: the VOR files and the system families, sorted as
+    // one list.
+    QStringList fontNames =
+        fonts::editorFontList(m_fontFolder, m_session.settings().windowsFont == 1);
+    std::stable_sort(fontNames.begin(), fontNames.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    cboFonts->addItems(fontNames);
     if (cboFonts->count() > 0)
         cboFonts->setCurrentIndex(0);
     startUp();
     ui::fitWindow(this, QSize(750, 540));
+
+    m_recovery = std::make_unique<platform::RecoveryFile>(
+        clock ? *clock : *m_ownClock, QStringLiteral("Pixlet"), [this] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            editor().canvas().save(&buffer, "BMP");
+            return platform::RecoveryFile::Snapshot{QString(), bytes};
+        });
+    m_keptRevision = m_seenRevision = editor().revision();
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::startQuestions() {
+    if (m_questionsAsked)
+        return;
+    m_questionsAsked = true;
+    const QString notice = settings::correctionNotice(m_session.settings().corrected);
+    if (!notice.isEmpty())
+        warn(notice);
+    if (!m_recovery->hasOffer())
+        return;
+    if (m_prompter.message(this, kTitle,
+                           QStringLiteral("The Graphics Editor was not closed normally last "
+                                          "time. Restore the canvas it was drawing?"),
+                           ui::Icon::Question, ui::Button::Yes | ui::Button::No,
+                           ui::Button::Yes) != ui::Button::Yes) {
+        m_recovery->discard();
+        return;
+    }
+    const auto snapshot = m_recovery->take();
+    QImage picture;
+    if (snapshot)
+        picture.loadFromData(snapshot->data, "BMP");
+    if (picture.isNull()) {
+        warn(QStringLiteral("The canvas left by the last run could not be read."));
+        return;
+    }
+    editor().setCanvasPicture(picture);
+    refresh(); // not kept anywhere but the recovery file: a write falls due
+}
+
+void TfrmMain::canvasKept() {
+    m_keptRevision = editor().revision();
+    m_recovery->markClean();
+}
 
 void TfrmMain::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -451,6 +508,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (!m_started) {
         m_started = true;
         Img->setFocus();
+        QTimer::singleShot(0, this, &TfrmMain::startQuestions);
     }
 }
 
@@ -535,6 +593,10 @@ void TfrmMain::refresh() {
     } else {
         palZoomWin->hide();
     }
+    // Each change once: a pointer that only moves writes nothing.
+    if (m_recovery && e.revision() != m_keptRevision && e.revision() != m_seenRevision)
+        m_recovery->markModified();
+    m_seenRevision = e.revision();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -545,9 +607,14 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     QString error;
-    if (!writeBitmap(editor().canvas(), platform::workFilePath(QStringLiteral("SysCanvas.BMP")),
-                     &error))
+    if (writeBitmap(editor().canvas(), platform::workFilePath(QStringLiteral("SysCanvas.BMP")),
+                    &error)) {
+        m_recovery->close();
+    } else {
+        // Not stored: the recovery file keeps the canvas for the next start.
         warn(error);
+        m_recovery->writeNow();
+    }
     event->accept();
 }
 
@@ -558,9 +625,13 @@ void TfrmMain::fileNew() {
 
 void TfrmMain::openFile(const QString& path) {
     QString error;
-    const QImage picture = openPicture(path, &error);
+    const QImage picture = openPicture(path, &error, nullptr, [this](const QString& proposal) {
+        return m_prompter.saveFileName(this, QStringLiteral("Save As"), proposal,
+                                       ui::dialogFilter(kSaveFilter), QStringLiteral("bmp"));
+    });
     if (picture.isNull()) {
-        warn(error);
+        if (!error.isEmpty())
+            warn(error);
         return;
     }
     m_lastFolder = QFileInfo(path).absolutePath();
@@ -630,6 +701,7 @@ void TfrmMain::fileSaveCanvas() {
         return;
     }
     m_session.lastCanvas = path;
+    canvasKept();
 }
 
 void TfrmMain::fileSetup() {

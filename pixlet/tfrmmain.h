@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QMap>
 
+#include <cstdint>
+#include <memory>
+
 class QAction;
 class QButtonGroup;
 class QComboBox;
@@ -16,6 +19,10 @@ class QSlider;
 class QTimer;
 class QToolButton;
 
+namespace platform {
+class Clock;
+class RecoveryFile;
+} // namespace platform
 namespace ui {
 class Prompter;
 }
@@ -29,8 +36,10 @@ class ZoomOverview;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // fontFolder: the program folder with the VOR fonts and ColorDef.INI.
-    TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* parent = nullptr);
+    // fontFolder: the program folder with the VOR fonts and ColorDef.INI; clock: what times
+    // the recovery file's writes (the event loop's when null).
+    TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* parent = nullptr,
+             platform::Clock* clock = nullptr);
     ~TfrmMain() override;
 
     Session& session() { return m_session; }
@@ -42,6 +51,11 @@ public:
     void refresh();
     // Cut and Copy, as the once-a-second check sets them.
     void checkCutCopy();
+    // What the first show says once: settings brought into range, and the canvas a run that
+    // did not end normally left behind (offered back). Runs from the event loop after the
+    // first show; later calls do nothing.
+    void startQuestions();
+    platform::RecoveryFile& recovery() { return *m_recovery; }
 
     // Menu items and controls by the names the window gives them.
     QAction* actNew;
@@ -104,8 +118,15 @@ private:
     void editCopy();
     void editPaste();
     void clipboardChanged();
+    // The canvas is kept (stored or saved whole): nothing for the recovery file to hold.
+    void canvasKept();
 
     ui::Prompter& m_prompter;
+    std::unique_ptr<platform::Clock> m_ownClock;
+    std::unique_ptr<platform::RecoveryFile> m_recovery;
+    std::uint64_t m_keptRevision = 0; // the canvas as stored or saved whole
+    std::uint64_t m_seenRevision = 0; // the canvas the recovery file was last told of
+    bool m_questionsAsked = false;
     QString m_fontFolder;
     Session m_session;
     QButtonGroup* m_tools = nullptr;

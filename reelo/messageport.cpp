@@ -11,7 +11,8 @@ MessagePort::MessagePort(std::function<int()> answer1129, QObject* parent)
     : QObject(parent), m_answer1129(std::move(answer1129)) {}
 
 QString MessagePort::serverName(const QString& title) {
-    return platform::instanceServerName(title) + QStringLiteral("-wm");
+    const QString channel = platform::instanceServerName(title);
+    return channel.isEmpty() ? QString() : channel + QStringLiteral("-wm");
 }
 
 QByteArray MessagePort::answer(const QByteArray& request) const {
@@ -22,6 +23,8 @@ bool MessagePort::listen(const QString& title) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = serverName(title);
+    if (name.isEmpty())
+        return false;
     if (!m_server->listen(name)) {
         QLocalServer::removeServer(name); // left behind by a player that did not end cleanly
         if (!m_server->listen(name))
@@ -30,6 +33,10 @@ bool MessagePort::listen(const QString& title) {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            if (!platform::isSameUserPeer(*s)) {
+                s->abort();
+                continue;
+            }
             auto serve = [this, s] {
                 while (s->canReadLine())
                     s->write(answer(s->readLine(32)) + '\n');

@@ -12,6 +12,10 @@
 #include <QImage>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace signctl {
 
 namespace {
@@ -248,6 +252,12 @@ int schTimeline(const QStringList& args) {
     }
     if (files.size() != 1)
         return usageError(QStringLiteral("sch timeline takes one file"));
+    // A day past the calendar's last one has no date to print.
+    const QDate lastDay(9999, 12, 31);
+    if (from.daysTo(lastDay) < days - 1)
+        return usageError(QStringLiteral("the %1 days from %2 end past %3")
+                              .arg(days)
+                              .arg(from.toString(Qt::ISODate), lastDay.toString(Qt::ISODate)));
     const auto lines = readListFile(files, "sch");
     if (!lines)
         return 1;
@@ -255,8 +265,17 @@ int schTimeline(const QStringList& args) {
     if (!rows)
         return 1;
     const playlist::ScheduleTimeline timeline(*rows);
-    for (const QString& line : playlist::timelineReport(timeline, from, days))
-        out() << line << "\n";
+    // A year of a busy schedule is tens of megabytes of text: it goes out as it is made.
+    out().flush();
+    bool written = true;
+    playlist::writeTimelineReport(timeline, from, days, [&written](QByteArrayView piece) {
+        written = written && std::fwrite(piece.data(), 1, std::size_t(piece.size()), stdout) ==
+                                 std::size_t(piece.size());
+    });
+    if (std::fflush(stdout) != 0 || !written) {
+        err() << "signctl: the timeline could not be written: " << std::strerror(errno) << "\n";
+        return 1;
+    }
     return 0;
 }
 

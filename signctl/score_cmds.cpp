@@ -39,6 +39,8 @@ int fileError(const QString& text) {
 bool loadScore(const QString& path, signtext::ScoreDocument& doc, int* exitCode) {
     switch (doc.load(path)) {
     case signtext::ScoreLoadStatus::Ok:
+        for (const QString& line : doc.corrected)
+            QTextStream(stderr) << path << ": " << line << "\n";
         return true;
     case signtext::ScoreLoadStatus::OpenError:
         *exitCode = fileError(QStringLiteral("signctl: cannot open %1").arg(path));
@@ -80,6 +82,14 @@ int importCommand(const QStringList& args) {
     signtext::ScoreDocument doc;
     if (doc.importText(in.readAll()) != signtext::ScoreImportStatus::Ok)
         return fileError(QStringLiteral("TXT File format error!!!"));
+    if (args[1] == QLatin1String("-")) {
+        const QByteArray bytes = doc.fileBytes();
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) !=
+                size_t(bytes.size()) ||
+            std::fflush(stdout) != 0)
+            return fileError(QStringLiteral("Cannot write the score file to standard output."));
+        return 0;
+    }
     const signtext::ScoreFileResult saved = doc.save(args[1]);
     if (!saved.ok)
         return fileError(saved.error);
@@ -158,7 +168,7 @@ int lineCommand(const QString& cmd, const QStringList& args, const LinkOptions& 
 QString scoreUsage() {
     return QStringLiteral(
         "Score boards: signctl score export FILE.SCR [OUT.TX2]\n"
-        "              signctl score import IN.TX2 OUT.SCR\n"
+        "              signctl score import IN.TX2 OUT.SCR|-\n"
         "              signctl [--serial COMn|DEVICE | --tcp HOST[:PORT]] [--baud N] [--id N]\n"
         "                      score send FILE.SCR | score clear | score delete\n"
         "  export                 the score's sign text (to standard output without OUT)\n"

@@ -41,7 +41,7 @@ const char* kUsage =
     "Usage: signsim [--tcp HOST:PORT] [--pty [LINK]] [--disk DIR] [--id N] [--free BYTES]\n"
     "               [--modem] [--fault KIND] [--log FILE]\n"
     "               [--show [--scale N]] [--record DIR] [--size WxH] [--clock YYYY-MM-DDTHH:MM]\n"
-    "               [--for SECONDS]\n"
+    "               [--for SECONDS] [--signs N]\n"
     "\n"
     "  --tcp HOST:PORT  listen for PC programs (default 127.0.0.1:3001; port 0 = any free)\n"
     "  --pty [LINK]     open a pseudo-terminal as the sign's serial line; print its path\n"
@@ -57,11 +57,16 @@ const char* kUsage =
     "  --show           a window that plays what the sign holds, as round LEDs\n"
     "  --scale N        screen pixels per LED in the window (1 to 32, default 6)\n"
     "  --record DIR     write what the sign shows as DIR/frame-NNNNNN.png and\n"
-    "                   DIR/manifest.csv (no display needed)\n"
+    "                   DIR/manifest.csv (no display needed); those of an earlier\n"
+    "                   recording there are removed first\n"
     "  --size WxH       the sign's matrix for --show and --record (default 128x32,\n"
     "                   at most 512x256)\n"
     "  --clock WHEN     start the sign's clock at WHEN (YYYY-MM-DDTHH:MM) instead of now\n"
     "  --for SECONDS    stop after SECONDS (the recording is written then)\n"
+    "  --signs N        serve N signs, each with its own disk DIR/1 ... DIR/N under --disk:\n"
+    "                   with --tcp 127.0.0.K:PORT one on each address 127.0.0.K to\n"
+    "                   127.0.0.(K+N-1) at PORT, all with the ID of --id; with --pty all on\n"
+    "                   the one line, with the IDs --id to --id+N-1\n"
     "\n"
     "Runs until interrupted (SIGINT or SIGTERM) or the --for time is over.\n";
 
@@ -80,7 +85,42 @@ struct Options {
     int height = 32;
     QDateTime clockStart;
     int forSeconds = 0;
+    int signs = 0; // --signs: a fleet of signs
 };
+
+// A fleet: many independent signs from one process, so that a group of signs sits in the
+// sign table as real signs do. Over TCP each has an address of its own (Linux routes all of
+// 127/8 to the loopback), over a pseudo-terminal each its own ID on the one line.
+QString checkFleet(const Options& o) {
+    if (o.show || !o.recordFolder.isEmpty())
+        return QStringLiteral("--show and --record take one sign, not --signs");
+    if (o.sign.modem)
+        return QStringLiteral("--modem takes one sign, not --signs");
+    if (o.tcp && o.pty)
+        return QStringLiteral("--signs serves either TCP or a pseudo-terminal, not both");
+    if (o.pty) {
+        if (o.sign.signId + o.signs - 1 > 255)
+            return QStringLiteral("--signs %1 from ID %2 goes past ID 255")
+                .arg(o.signs)
+                .arg(o.sign.signId);
+        return QString();
+    }
+    const QHostAddress first(o.tcpHost);
+    if (first.protocol() != QAbstractSocket::IPv4Protocol)
+        return QStringLiteral("--signs needs --tcp with an IPv4 address such as 127.0.0.2:3001");
+    const quint32 last = (first.toIPv4Address() & 0xFF) + quint32(o.signs) - 1;
+    if (last > 254)
+        return QStringLiteral("--signs %1 from %2 needs addresses up to %3.%4; the last is %3.254")
+            .arg(o.signs)
+            .arg(o.tcpHost, first.toString().section(QLatin1Char('.'), 0, 2))
+            .arg(last);
+    return QString();
+}
+
+// The address of sign n (0 for the first) of a TCP fleet.
+QHostAddress fleetAddress(const QString& first, int n) {
+    return QHostAddress(QHostAddress(first).toIPv4Address() + quint32(n));
+}
 
 // Parses the command line; returns an error text, empty when fine.
 QString parseOptions(const QStringList& args, Options* o, bool* help) {
@@ -173,6 +213,9 @@ QString parseOptions(const QStringList& args, Options* o, bool* help) {
         } else if (a == QLatin1String("--for")) {
             if (!value(&v) || !number(v, 1, 86400 * 365, &o->forSeconds))
                 return QStringLiteral("--for needs a number of seconds");
+        } else if (a == QLatin1String("--signs")) {
+            if (!value(&v) || !number(v, 1, 255, &o->signs))
+                return QStringLiteral("--signs needs a number from 1 to 255");
         } else {
             return QStringLiteral("unknown argument \"%1\"").arg(a);
         }
@@ -187,6 +230,8 @@ QString parseOptions(const QStringList& args, Options* o, bool* help) {
     }
     if (!o->pty)
         o->tcp = true;
+    if (o->signs > 0)
+        return checkFleet(*o);
     return QString();
 }
 
@@ -196,7 +241,9 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const bool wantsWindow = arguments.contains(QStringLiteral("--show"));
+    // A fleet never shows a window: the option is refused below, without a display.
+    const bool wantsWindow = arguments.contains(QStringLiteral("--show")) &&
+                             !arguments.contains(QStringLiteral("--signs"));
     // Only the window needs a display; the sign itself and its recorder run without one.
     std::unique_ptr<QCoreApplication> application =
         wantsWindow ? std::make_unique<QApplication>(argc, argv)
@@ -234,16 +281,40 @@ int main(int argc, char** argv) {
     }
 
     platform::QtClock clock;
-    signsim::SignCore core(clock, opt.sign);
-    if (opt.clockStart.isValid())
-        core.setSignTime(opt.clockStart);
-    if (logFile.isOpen())
-        core.setEventSink([&logFile](const QString& line) {
-            logFile.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
-                           QLatin1Char(' ') + line + QLatin1Char('\n'))
-                              .toUtf8());
-            logFile.flush();
-        });
+    // The signs served: one, or a fleet with a disk of its own for each.
+    std::vector<std::unique_ptr<signsim::SignCore>> cores;
+    for (int n = 0; n < std::max(1, opt.signs); ++n) {
+        signsim::SignConfig cfg = opt.sign;
+        if (opt.signs > 0) {
+            cfg.diskFolder = QDir(opt.sign.diskFolder).filePath(QString::number(n + 1));
+            if (opt.pty)
+                cfg.signId = std::uint8_t(opt.sign.signId + n);
+            if (!QDir().mkpath(cfg.diskFolder)) {
+                err << "signsim: cannot create the disk folder " << cfg.diskFolder << "\n";
+                return 1;
+            }
+        }
+        cores.push_back(std::make_unique<signsim::SignCore>(clock, cfg));
+    }
+    signsim::SignCore& core = *cores.front();
+    for (int n = 0; n < int(cores.size()); ++n) {
+        if (opt.clockStart.isValid())
+            cores[n]->setSignTime(opt.clockStart);
+        // A fleet's lines say which sign they are about.
+        const QString who =
+            opt.signs == 0 ? QString()
+            : opt.pty      ? QStringLiteral("sign %1 (ID %2): ").arg(n + 1).arg(opt.sign.signId + n)
+                           : QStringLiteral("sign %1 (%2): ")
+                            .arg(n + 1)
+                            .arg(fleetAddress(opt.tcpHost, n).toString());
+        if (logFile.isOpen())
+            cores[n]->setEventSink([&logFile, who](const QString& line) {
+                logFile.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
+                               QLatin1Char(' ') + who + line + QLatin1Char('\n'))
+                                  .toUtf8());
+                logFile.flush();
+            });
+    }
 
     // SIGINT and SIGTERM end the event loop through a self-pipe, so the sign closes cleanly.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0) {
@@ -264,27 +335,15 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    QTcpServer server;
-    if (opt.tcp) {
-        QHostAddress host;
-        if (opt.tcpHost == QLatin1String("localhost"))
-            host = QHostAddress::LocalHost;
-        else if (!host.setAddress(opt.tcpHost)) {
-            err << "signsim: not an IP address: " << opt.tcpHost << "\n";
-            return 2;
-        }
-        if (!server.listen(host, opt.tcpPort)) {
-            err << "signsim: cannot listen on " << opt.tcpHost << ":" << opt.tcpPort << ": "
-                << server.errorString() << "\n";
-            return 1;
-        }
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &core] {
+    // Each connection is a session of its own with the sign at the address it reached.
+    const auto serve = [](QTcpServer& server, signsim::SignCore& sign) {
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &sign] {
             while (QTcpSocket* sock = server.nextPendingConnection()) {
                 // Answers are a few bytes each; the PC waits for every one of them.
                 sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 QPointer<QTcpSocket> guard(sock);
                 auto* session = new signsim::SignSession(
-                    core,
+                    sign,
                     [guard](const QByteArray& b) {
                         if (guard) // the PC is waiting for exactly these bytes
                             signlink::writeNow(*guard, b);
@@ -294,23 +353,75 @@ int main(int argc, char** argv) {
                             guard->abort();
                     });
                 session->setAnswerAtOnce(true);
-                core.note(
+                sign.note(
                     QStringLiteral("TCP connection from %1").arg(sock->peerAddress().toString()));
                 QObject::connect(sock, &QTcpSocket::readyRead, sock,
                                  [sock, session] { session->receive(sock->readAll()); });
-                QObject::connect(sock, &QTcpSocket::disconnected, sock, [sock, session, &core] {
-                    core.note(QStringLiteral("TCP connection closed"));
+                QObject::connect(sock, &QTcpSocket::disconnected, sock, [sock, session, &sign] {
+                    sign.note(QStringLiteral("TCP connection closed"));
                     delete session;
                     sock->deleteLater();
                 });
             }
         });
-        out << "signsim: listening on " << server.serverAddress().toString() << ":"
-            << server.serverPort() << "\n";
+    };
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    if (opt.tcp && opt.signs > 0) {
+        // Every sign of the fleet at the same port; port 0 takes one that is free at every
+        // address.
+        QString why;
+        for (int attempt = 0; attempt < 20 && servers.size() < cores.size(); ++attempt) {
+            servers.clear();
+            quint16 port = opt.tcpPort;
+            for (int n = 0; n < int(cores.size()); ++n) {
+                auto server = std::make_unique<QTcpServer>();
+                const QHostAddress host = fleetAddress(opt.tcpHost, n);
+                if (!server->listen(host, port)) {
+                    why = QStringLiteral("cannot listen on %1:%2: %3")
+                              .arg(host.toString())
+                              .arg(port)
+                              .arg(server->errorString());
+                    break;
+                }
+                port = server->serverPort();
+                servers.push_back(std::move(server));
+            }
+            if (opt.tcpPort != 0)
+                break;
+        }
+        if (servers.size() < cores.size()) {
+            err << "signsim: " << why << "\n";
+            return 1;
+        }
+        for (int n = 0; n < int(cores.size()); ++n) {
+            serve(*servers[n], *cores[n]);
+            out << "signsim: listening on " << servers[n]->serverAddress().toString() << ":"
+                << servers[n]->serverPort() << " (sign " << n + 1 << ", disk "
+                << cores[n]->config().diskFolder << ")\n";
+        }
+    } else if (opt.tcp) {
+        QHostAddress host;
+        if (opt.tcpHost == QLatin1String("localhost"))
+            host = QHostAddress::LocalHost;
+        else if (!host.setAddress(opt.tcpHost)) {
+            err << "signsim: not an IP address: " << opt.tcpHost << "\n";
+            return 2;
+        }
+        auto server = std::make_unique<QTcpServer>();
+        if (!server->listen(host, opt.tcpPort)) {
+            err << "signsim: cannot listen on " << opt.tcpHost << ":" << opt.tcpPort << ": "
+                << server->errorString() << "\n";
+            return 1;
+        }
+        serve(*server, core);
+        out << "signsim: listening on " << server->serverAddress().toString() << ":"
+            << server->serverPort() << "\n";
+        servers.push_back(std::move(server));
     }
 
     signsim::PtyLink pty;
-    std::unique_ptr<signsim::SignSession> ptySession;
+    // Signs sharing one line: every sign hears every byte and answers its own ID only.
+    std::vector<std::unique_ptr<signsim::SignSession>> ptySessions;
     bool madeLink = false;
     if (opt.pty) {
         QString why;
@@ -318,10 +429,15 @@ int main(int argc, char** argv) {
             err << "signsim: cannot open a pseudo-terminal: " << why << "\n";
             return 1;
         }
-        ptySession = std::make_unique<signsim::SignSession>(
-            core, [&pty](const QByteArray& b) { pty.write(b); });
-        ptySession->setAnswerAtOnce(true);
-        pty.setReceiveHandler([&ptySession](const QByteArray& b) { ptySession->receive(b); });
+        for (const auto& sign : cores) {
+            ptySessions.push_back(std::make_unique<signsim::SignSession>(
+                *sign, [&pty](const QByteArray& b) { pty.write(b); }));
+            ptySessions.back()->setAnswerAtOnce(true);
+        }
+        pty.setReceiveHandler([&ptySessions](const QByteArray& b) {
+            for (const auto& session : ptySessions)
+                session->receive(b);
+        });
         if (!opt.ptyLink.isEmpty()) {
             const QFileInfo existing(opt.ptyLink);
             if (existing.isSymLink())
@@ -338,7 +454,9 @@ int main(int argc, char** argv) {
             out << " linked at " << opt.ptyLink;
         out << "\n";
     }
-    out << "signsim: sign " << opt.sign.signId << " on disk " << opt.sign.diskFolder << "\n";
+    for (const auto& sign : cores)
+        out << "signsim: sign " << sign->config().signId << " on disk " << sign->config().diskFolder
+            << "\n";
 
     // The sign's face: a window, frames on disk, or both (one show, two sinks).
     struct Fanout : signsim::ShowSink {
@@ -357,6 +475,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         recorder = std::make_unique<signsim::FrameRecorder>(opt.recordFolder);
+        if (!recorder->error().isEmpty()) {
+            err << "signsim: " << recorder->error() << "\n";
+            return 1;
+        }
         fanout.sinks.push_back(recorder.get());
     }
     if (opt.show) {
@@ -388,10 +510,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    ptySession.reset();
+    ptySessions.clear();
     if (madeLink)
         QFile::remove(opt.ptyLink);
-    core.note(QStringLiteral("stopped"));
+    for (const auto& sign : cores)
+        sign->note(QStringLiteral("stopped"));
     out << "signsim: stopped\n";
     return rc;
 }

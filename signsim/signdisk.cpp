@@ -61,13 +61,17 @@ std::unique_ptr<QSaveFile> SignDisk::openForWrite(const QString& name) const {
     return file;
 }
 
-bool SignDisk::commitWrite(QSaveFile& file, const QString& name) {
+bool SignDisk::commitWrite(QSaveFile& file, const QString& name, const QDateTime& stored) {
     const QString old = pathOf(name);
     const qint64 oldSize = old.isEmpty() ? 0 : QFileInfo(old).size();
     const qint64 newSize = file.size();
     if (!file.commit())
         return false;
     m_free = std::max<qint64>(0, m_free + oldSize - newSize);
+    // The sign's clock need not be the host's: the file takes the time the sign had.
+    QFile held(file.fileName());
+    if (held.open(QIODevice::ReadWrite))
+        held.setFileTime(stored, QFileDevice::FileModificationTime);
     return true;
 }
 

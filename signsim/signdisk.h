@@ -41,8 +41,9 @@ public:
     // appears only when commitWrite succeeds, so a broken transfer leaves nothing behind.
     std::unique_ptr<QSaveFile> openForWrite(const QString& name) const;
     // Makes a finished write visible, replacing a held file of the same name, and updates
-    // the free space. False when the data could not be written.
-    bool commitWrite(QSaveFile& file, const QString& name);
+    // the free space; the file carries stored (the sign's clock) as its time, in the listing
+    // and when it is fetched. False when the data could not be written.
+    bool commitWrite(QSaveFile& file, const QString& name, const QDateTime& stored);
 
     // Deletes one held file; false when it is not there or cannot be removed.
     bool remove(const QString& name);

@@ -304,7 +304,8 @@ void SignSession::onEnd() {
         return;
     }
     std::unique_ptr<Incoming> in = std::move(m_in);
-    if (in->received != in->size || !m_core.disk().commitWrite(*in->file, in->name)) {
+    if (in->received != in->size ||
+        !m_core.disk().commitWrite(*in->file, in->name, m_core.signTime())) {
         m_core.note(QStringLiteral("could not store %1").arg(in->name));
         answer(signlink::TypeEndAnswer, signlink::StatusCannotOpen);
         return;
@@ -545,7 +546,7 @@ void SignSession::finishTextMessage() {
     auto file =
         msg.content.size() <= disk.freeBytes() + replaced ? disk.openForWrite(msg.file) : nullptr;
     if (!file || file->write(msg.content) != msg.content.size() ||
-        !disk.commitWrite(*file, msg.file)) {
+        !disk.commitWrite(*file, msg.file, m_core.signTime())) {
         m_core.note(QStringLiteral("could not store sign text ") + msg.file);
         return;
     }

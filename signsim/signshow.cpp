@@ -97,9 +97,7 @@ void SignShow::runList(const QString& name) {
 void SignShow::loadList(const QString& name) {
     m_mode = Mode::None;
     m_nextItem = 0;
-    m_lastRow = -1;
-    m_rowSequence.clear();
-    m_rowSequenceNext = 0;
+    forgetRows();
     m_skippedAll = false;
     const auto lines = playlist::readLines(m_core.disk().pathOf(name));
     if (!lines) {
@@ -127,8 +125,7 @@ void SignShow::playOnce(const QString& name) {
 void SignShow::replay() {
     interrupt();
     m_nextItem = 0;
-    m_lastRow = -1;
-    m_rowSequence.clear();
+    forgetRows();
     scheduleNext();
 }
 
@@ -136,10 +133,23 @@ void SignShow::restart() {
     interrupt();
     m_once.reset();
     m_nextItem = 0;
-    m_lastRow = -1;
-    m_rowSequence.clear();
+    forgetRows();
     dark();
     scheduleNext(kBootMs);
+}
+
+void SignShow::forgetRows() {
+    m_lastRow = -1;
+    m_rowSequence.clear();
+    m_rowSequenceNext = 0;
+    m_rowPlaying = -1;
+    m_unplayableRows.clear();
+    m_unplayableMinute = -1;
+}
+
+void SignShow::shown() {
+    m_skippedAll = false;
+    m_rowShown = true;
 }
 
 void SignShow::dimmingChanged(int) {
@@ -154,6 +164,8 @@ void SignShow::interrupt() {
     }
     if (m_engine)
         m_engine->requestStop(); // its done callback finds a newer generation and does nothing
+    // A row cut short is not judged: it may well play when it comes round again.
+    m_rowPlaying = -1;
     m_gifFrames.clear();
     m_gifDelays.clear();
 }
@@ -221,33 +233,47 @@ std::optional<QString> SignShow::pickFromList(std::int64_t* waitMs) {
     m_rowSequence.clear();
     m_rowSequenceNext = 0;
 
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(m_scheduleLines);
-    const playlist::ScheduleTimeline timeline(rows);
     const QDateTime now = m_core.signTime();
     const int minute = now.time().hour() * 60 + now.time().minute();
-    const QList<int> playing = timeline.rowsPlayingAt(now.date(), minute);
-    if (playing.isEmpty()) {
-        // Dark until the next minute, when another row may begin.
-        *waitMs = 60000 - (now.time().second() * 1000 + now.time().msec());
-        m_lastRow = -1;
-        return std::nullopt;
+    const qint64 minuteOfTime = now.date().toJulianDay() * playlist::kMinutesPerDay + minute;
+    if (minuteOfTime != m_unplayableMinute) {
+        m_unplayableRows.clear();
+        m_unplayableMinute = minuteOfTime;
     }
-    auto after =
-        std::find_if(playing.begin(), playing.end(), [this](int r) { return r > m_lastRow; });
-    const int row = after != playing.end() ? *after : playing.first();
-    m_lastRow = row;
-    const QString name = signName(rows.at(row).cells[playlist::FileName]);
-    if (extensionOf(name) == QLatin1String("SEQ")) {
-        m_rowSequence = sequenceFiles(name);
-        if (m_rowSequence.isEmpty()) {
-            m_core.played(QStringLiteral("Skipped ") + name);
-            *waitMs = 1000;
+    // The row that just ended without showing anything waits for the next minute's check.
+    if (m_rowPlaying >= 0 && !m_rowShown)
+        m_unplayableRows.insert(m_rowPlaying);
+    m_rowPlaying = -1;
+
+    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(m_scheduleLines);
+    const playlist::ScheduleTimeline timeline(rows);
+    QList<int> playing = timeline.rowsPlayingAt(now.date(), minute);
+    for (;;) {
+        playing.removeIf([this](int r) { return m_unplayableRows.contains(r); });
+        if (playing.isEmpty()) {
+            // Dark until the next minute, when another row may begin or a failed one be tried.
+            *waitMs = 60000 - (now.time().second() * 1000 + now.time().msec());
+            m_lastRow = -1;
             return std::nullopt;
         }
-        m_rowSequenceNext = 1;
-        return m_rowSequence.first();
+        auto after =
+            std::find_if(playing.begin(), playing.end(), [this](int r) { return r > m_lastRow; });
+        const int row = after != playing.end() ? *after : playing.first();
+        m_lastRow = row;
+        const QString name = signName(rows.at(row).cells[playlist::FileName]);
+        if (extensionOf(name) == QLatin1String("SEQ")) {
+            m_rowSequence = sequenceFiles(name);
+            if (m_rowSequence.isEmpty()) {
+                m_core.played(QStringLiteral("Skipped ") + name);
+                m_unplayableRows.insert(row);
+                continue;
+            }
+            m_rowSequenceNext = 1;
+        }
+        m_rowPlaying = row;
+        m_rowShown = false;
+        return m_rowSequence.isEmpty() ? name : m_rowSequence.first();
     }
-    return name;
 }
 
 void SignShow::playFile(const QString& name) {
@@ -286,7 +312,7 @@ void SignShow::finished(std::uint64_t generation) {
     if (generation != m_generation)
         return;
     if (m_engine && m_engine->stepsPresented() > 0)
-        m_skippedAll = false;
+        shown();
     else if (m_engine)
         m_core.played(QStringLiteral("Skipped %1: nothing to show").arg(m_current));
     m_current.clear();
@@ -313,7 +339,7 @@ void SignShow::holdPicture(const QString& name, const QString& path) {
         scheduleNext();
         return;
     }
-    m_skippedAll = false;
+    shown();
     showGifFrame(m_generation, 0);
 }
 

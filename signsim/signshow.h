@@ -2,13 +2,15 @@
 // The sign's face: plays what the virtual sign holds the way a sign would, on the sign's own
 // clock, with the suite's player engine. After Run of a sequence the files of RUN.SEQ loop in
 // order; after Run of a schedule the rows of RUN.SCH that hold now play in turn (nothing
-// holds: the sign is dark); an insert play interrupts once; Replay starts the list again;
+// holds: the sign is dark; a row that cannot play is tried again the next minute); an
+// insert play interrupts once; Replay starts the list again;
 // Restart blanks the sign for its boot time. Pictures (BMP, GIF) hold on their own. Every
 // screen goes to a ShowSink (a window, or frames on disk) already dimmed.
 #include "common/platform/clock.h"
 #include "signsim/signcore.h"
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +105,10 @@ private:
     void present(const QImage& raw);
     void dark();
     QStringList sequenceFiles(const QString& seqName) const;
+    // A file reached the screen: its pass, and its schedule row, played.
+    void shown();
+    // Forgets which schedule row plays and which could not (a new list, replay, restart).
+    void forgetRows();
 
     SignCore& m_core;
     platform::Clock& m_clock;
@@ -124,6 +130,13 @@ private:
     int m_rowSequenceNext = 0;
     std::optional<QString> m_once; // insert play waiting
     bool m_skippedAll = false;     // every file of the last pass failed to play
+    // The schedule row whose file (or whose sequence's files) plays now, and whether any of
+    // it reached the screen. A row that could not play is left out for the rest of that
+    // minute of the sign's clock, so that it is tried, and logged, once a minute.
+    int m_rowPlaying = -1;
+    bool m_rowShown = false;
+    QSet<int> m_unplayableRows;
+    qint64 m_unplayableMinute = -1;
 
     std::uint64_t m_generation = 0; // bumped by every interruption
     platform::TimerId m_timer = 0;

@@ -46,7 +46,9 @@ struct FrameRecorder::Impl {
     QImage last;
 };
 
-FrameRecorder::FrameRecorder(const QString& folder) : m(std::make_unique<Impl>(folder)) {}
+FrameRecorder::FrameRecorder(const QString& folder) : m(std::make_unique<Impl>(folder)) {
+    m->writer.removeEarlierFrames();
+}
 FrameRecorder::~FrameRecorder() = default;
 
 void FrameRecorder::showScreen(const QImage& screen, std::int64_t atMs) {

@@ -36,6 +36,8 @@ private:
 // row are one frame).
 class FrameRecorder : public ShowSink {
 public:
+    // Removes the frames and manifest of an earlier recording in folder first, so that
+    // every frame there belongs to the new manifest (error() tells when that failed).
     explicit FrameRecorder(const QString& folder);
     ~FrameRecorder() override;
     void showScreen(const QImage& screen, std::int64_t atMs) override;

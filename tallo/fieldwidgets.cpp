@@ -1,5 +1,7 @@
 #include "tallo/fieldwidgets.h"
 
+#include "common/signtext/codepage.h"
+
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -50,6 +52,22 @@ FieldStepper::FieldStepper(QLineEdit* edit, std::function<void(const QString&)> 
     };
     connect(up, &QToolButton::clicked, this, [step] { step(1); });
     connect(down, &QToolButton::clicked, this, [step] { step(-1); });
+}
+
+Windows1252Validator::Windows1252Validator(QLineEdit* edit) : QValidator(edit) {}
+
+QValidator::State Windows1252Validator::validate(QString& input, int&) const {
+    return signtext::unmappable(signtext::CodePage::Windows1252, input).isEmpty() ? Acceptable
+                                                                                  : Invalid;
+}
+
+QString refusedCharacters(const QString& before, const QString& after) {
+    const QString had = signtext::unmappable(signtext::CodePage::Windows1252, before);
+    QString refused;
+    for (const QChar c : signtext::unmappable(signtext::CodePage::Windows1252, after))
+        if (!had.contains(c))
+            refused += c;
+    return refused;
 }
 
 } // namespace tallo

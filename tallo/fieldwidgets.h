@@ -3,6 +3,7 @@
 // and the up-down arrows of a Number field.
 #include "tallo/core/preview.h"
 
+#include <QValidator>
 #include <QWidget>
 
 #include <functional>
@@ -32,5 +33,17 @@ class FieldStepper : public QWidget {
 public:
     FieldStepper(QLineEdit* edit, std::function<void(const QString&)> changed, QWidget* parent);
 };
+
+// Refuses, where it is typed or pasted into its line edit (a button caption), a character a
+// score file (Windows-1252) cannot keep.
+class Windows1252Validator : public QValidator {
+public:
+    explicit Windows1252Validator(QLineEdit* edit);
+    State validate(QString& input, int& pos) const override;
+};
+
+// The characters an edit from before to after brings in that a score file cannot keep; the
+// ones before already held (an imported text) stay editable. Empty when the edit is taken.
+QString refusedCharacters(const QString& before, const QString& after);
 
 } // namespace tallo

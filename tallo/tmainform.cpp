@@ -11,8 +11,10 @@
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
 #include "common/ui/windowfit.h"
+#include "tallo/core/commandstatus.h"
 #include "tallo/core/heldline.h"
 #include "tallo/fieldwidgets.h"
+#include "tallo/modalcount.h"
 #include "tallo/tsettxtform.h"
 #include "tallo/tsetupform.h"
 
@@ -41,6 +43,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString kCaption = QStringLiteral("Score Editor 4.3, 2002/11/04");
@@ -59,6 +63,9 @@ QString plainCaption() {
 } // namespace
 
 TMainForm::TMainForm(TalloEnv env, QWidget* parent) : QMainWindow(parent), m_env(std::move(env)) {
+    // Every question and dialog of the window goes through the count.
+    m_modal = std::make_unique<tallo::ModalCount>(*m_env.prompter, [this] { releaseHeldOpen(); });
+    m_env.prompter = m_modal.get();
     setObjectName(QStringLiteral("MainForm"));
     // Start-up 1: caption, size, the 20 rows.
     setWindowTitle(kCaption);
@@ -81,8 +88,9 @@ TMainForm::TMainForm(TalloEnv env, QWidget* parent) : QMainWindow(parent), m_env
     // 3 and 4.
     clearAllFields();
     readSettings();
+    // The size is read within the Setup's 16-512 x 8-128; what was out of it is said once.
     const settings::FramixSettings fs = settings::FramixIni().load(settings::FramixUser::Tallo);
-    m_signSize = QSize(std::clamp(fs.signWidth, 1, 4096), std::clamp(fs.signHeight, 1, 4096));
+    m_signSize = QSize(fs.signWidth, fs.signHeight);
     m_zoom.reset(m_signSize);
     refreshStatus();
 
@@ -109,14 +117,24 @@ TMainForm::TMainForm(TalloEnv env, QWidget* parent) : QMainWindow(parent), m_env
     for (const QString& text : fontsLoaded.messages)
         m_env.prompter->message(this, plainCaption(), text, ui::Icon::None, ui::Button::Ok,
                                 ui::Button::Ok);
+    const QString corrected = settings::correctionNotice(fs.corrected);
+    if (!corrected.isEmpty())
+        m_env.prompter->warning(this, kWarning, corrected);
     redrawPreview();
 
-    // 8: a modem line held by the communication program.
+    // 8: a modem line held by the communication program (looked for again at each command).
     m_directPort =
         QFileInfo::exists(platform::resolvePath(QStringLiteral("MODEM.SET"), m_env.homeFolder));
+
+    // Only characters a score file can keep are typed (the fields: edFieldChange).
+    m_setTxt->edBtCaption->setValidator(new tallo::Windows1252Validator(m_setTxt->edBtCaption));
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    for (const platform::TimerId id : {m_heldTimer, m_statusTimer})
+        if (id)
+            m_env.clock->cancel(id);
+}
 
 // ---- building ---------------------------------------------------------------------------
 
@@ -422,10 +440,30 @@ bool TMainForm::loadFile(const QString& path) {
     m_doc = next;
     refreshRows();
     refreshDocumentControls();
+    if (!m_doc.corrected.isEmpty())
+        m_env.prompter->warning(this, kWarning,
+                                QStringLiteral("%1:\n").arg(path) + m_doc.corrected.join('\n'));
     return true;
 }
 
+bool TMainForm::acceptLoss(const QString& lost, const QString& where) {
+    if (lost.isEmpty())
+        return true;
+    QStringList shown;
+    for (const char32_t c : lost.toUcs4())
+        shown << QString::fromUcs4(&c, 1);
+    return m_env.prompter->message(
+               this, kWarning,
+               QStringLiteral("These characters cannot be kept %1 and become \"?\": %2\n"
+                              "Go on?")
+                   .arg(where, shown.join(QLatin1Char(' '))),
+               ui::Icon::Warning, ui::Button::Ok | ui::Button::Cancel,
+               ui::Button::Cancel) == ui::Button::Ok;
+}
+
 bool TMainForm::writeScore(const QString& path) {
+    if (!acceptLoss(m_doc.lostInFile(), QStringLiteral("in a score file")))
+        return false;
     const signtext::ScoreFileResult r = m_doc.save(platform::resolvePath(path));
     if (!r.ok) {
         m_env.prompter->warning(this, kWarning, r.error);
@@ -472,8 +510,22 @@ void TMainForm::openFile(const QString& path) {
 }
 
 void TMainForm::openRequested(const QString& path) {
+    if (m_modal->busy()) {
+        m_heldOpen = path;
+        return;
+    }
     if (askSave())
         openFile(path);
+}
+
+void TMainForm::releaseHeldOpen() {
+    if (m_heldOpen.isEmpty() || m_heldTimer)
+        return;
+    // After the handler that opened the dialog has finished with the document.
+    m_heldTimer = m_env.clock->callAfter(0, [this] {
+        m_heldTimer = 0;
+        openRequested(std::exchange(m_heldOpen, QString()));
+    });
 }
 
 bool TMainForm::SaveClick() {
@@ -571,6 +623,19 @@ void TMainForm::btFieldClick(int index) {
 void TMainForm::edFieldChange(int index, const QString& text) {
     if (m_refreshing)
         return;
+    const QString before = m_doc.fields[index].text;
+    if (!tallo::refusedCharacters(before, text).isEmpty()) {
+        // Refused where typed or pasted: the box goes back to what the field holds.
+        QLineEdit* e = edField[index];
+        const int cursor = std::clamp(e->cursorPosition() - int(text.size() - before.size()), 0,
+                                      int(before.size()));
+        m_refreshing = true;
+        e->setText(before);
+        e->setCursorPosition(cursor);
+        m_refreshing = false;
+        QApplication::beep();
+        return;
+    }
     m_doc.fields[index].text = text.left(signtext::kScoreTextMax);
     m_doc.modified = true;
 }
@@ -661,11 +726,26 @@ void TMainForm::setGauge(int percent) {
     stGauge->setValue(percent);
 }
 
+void TMainForm::showCommandStatus(const QString& text) {
+    stPort->setText(text);
+    if (m_statusTimer)
+        m_env.clock->cancel(m_statusTimer);
+    m_statusTimer = m_env.clock->callAfter(tallo::kCommandStatusMs, [this] {
+        m_statusTimer = 0;
+        refreshStatus();
+    });
+}
+
 void TMainForm::runCommand(signlink::ScoreCommandKind kind, const QByteArray& bytes) {
     if (m_command->running())
         return;
     readSettings();
     refreshStatus();
+    // The communication program may have taken or dropped its modem line since the last
+    // command.
+    m_directPort =
+        QFileInfo::exists(platform::resolvePath(QStringLiteral("MODEM.SET"), m_env.homeFolder));
+    const QString where = m_directPort ? tallo::kHeldLineName : m_comPort;
     if (m_directPort) {
         m_line = m_env.makeHeldLine ? m_env.makeHeldLine() : std::make_unique<tallo::HeldLine>();
     } else if (m_env.makeSerial) {
@@ -678,16 +758,20 @@ void TMainForm::runCommand(signlink::ScoreCommandKind kind, const QByteArray& by
     }
     for (QPushButton* b : {btSend, btClear, btDelete})
         b->setEnabled(false);
-    m_command->start(kind, bytes, *m_line, m_directPort,
-                     [this](const signlink::ScoreCommandResult& r) {
-                         for (QPushButton* b : {btSend, btClear, btDelete})
-                             b->setEnabled(true);
-                         if (!r.ok)
-                             m_env.prompter->warning(this, kWarning, r.error);
-                     });
+    m_command->start(
+        kind, bytes, *m_line, m_directPort, [this, where](const signlink::ScoreCommandResult& r) {
+            for (QPushButton* b : {btSend, btClear, btDelete})
+                b->setEnabled(true);
+            showCommandStatus(
+                tallo::commandStatusText(r, where, m_env.clock->localDateTime().time()));
+            if (!r.ok)
+                m_env.prompter->warning(this, kWarning, r.error);
+        });
 }
 
 void TMainForm::btSendClick() {
+    if (!acceptLoss(m_doc.lostOnSign(), QStringLiteral("on the sign")))
+        return;
     runCommand(signlink::ScoreCommandKind::Send, signlink::scoreSendBytes(m_doc.exportText()));
 }
 

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "common/fonts/ptnfont.h"
+#include "common/platform/clock.h"
 #include "common/signtext/scoredoc.h"
 #include "tallo/core/preview.h"
 #include "tallo/fieldwidgets.h"
@@ -23,6 +24,9 @@ class QSpinBox;
 class QToolButton;
 class TSetTxtForm;
 class TSetupForm;
+namespace tallo {
+class ModalCount;
+}
 namespace signlink {
 class ScoreCommand;
 class Transport;
@@ -47,7 +51,9 @@ public:
 
     // Opens path as Open does after its dialog.
     void openFile(const QString& path);
-    // The command line and a second start: the save question, then openFile().
+    // The command line and a second start: the save question, then openFile(). While a
+    // question or dialog of the window is open the request waits until it has closed (the
+    // latest request wins).
     void openRequested(const QString& path);
 
     // Controls.
@@ -136,13 +142,22 @@ private:
     tallo::ClockTexts clockTexts() const;
     void runCommand(signlink::ScoreCommandKind kind, const QByteArray& bytes);
     void setGauge(int percent);
+    // Status panel 3 shows text for a while, then the port text again.
+    void showCommandStatus(const QString& text);
     // The real folder of the current file: dialogs start there.
     QString folderOfCurrentFile() const;
     // Makes name (upper case, as the document keeps it) the current file, read and written
     // at real (the file the operator chose, in its real spelling).
     void setCurrentFile(const QString& name, const QString& real);
+    // The question before a save or send that would turn characters into "?"; true to go on.
+    bool acceptLoss(const QString& lost, const QString& where);
+    void releaseHeldOpen();
 
     TalloEnv m_env;
+    std::unique_ptr<tallo::ModalCount> m_modal;
+    QString m_heldOpen;
+    platform::TimerId m_heldTimer = 0;
+    platform::TimerId m_statusTimer = 0;
     signtext::ScoreDocument m_doc;
     QString m_realFile; // the current file on disk; m_doc.fileName is its upper-case name
     fonts::PtnFontSet m_fonts;

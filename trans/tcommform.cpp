@@ -58,6 +58,12 @@ std::unique_ptr<signlink::Transport> TCommForm::makeSerialLink(const QString& po
     return realSerial(portName, baud);
 }
 
+std::unique_ptr<signlink::Transport> TCommForm::makeTcpLink(const QString& host, int port) {
+    if (m_env.makeTcp)
+        return m_env.makeTcp(host, port);
+    return realTcp(host, port);
+}
+
 void TCommForm::configurePort(const QString& portName, int baudRate) {
     if (m_serial && m_serial->isOpen() && portName == m_portName && baudRate == m_portBaud)
         return;
@@ -138,8 +144,7 @@ int TCommForm::run(CommOp op, const QString& text, const QString& remoteName,
     if (tcp) {
         if (m_tcp)
             m_tcp->close();
-        m_tcp = m_env.makeTcp ? m_env.makeTcp(m_set.ipAddress, m_set.tcpPort)
-                              : realTcp(m_set.ipAddress, m_set.tcpPort);
+        m_tcp = makeTcpLink(m_set.ipAddress, m_set.tcpPort);
         link = m_tcp.get();
     } else {
         link = serialLink();

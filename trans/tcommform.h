@@ -46,6 +46,8 @@ public:
     void setReceiveFolder(const QString& folder) { m_receiveFolder = folder; }
     // A transport to the Setup dialog's own port for the baud-rate acquisition.
     std::unique_ptr<signlink::Transport> makeSerialLink(const QString& portName, int baud);
+    // A TCP link to a sign (not yet open), as each operation makes one.
+    std::unique_ptr<signlink::Transport> makeTcpLink(const QString& host, int port);
     // Gives such a link a new speed for its next open.
     void setSerialRate(signlink::Transport& port, int baud);
 

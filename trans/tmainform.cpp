@@ -6,6 +6,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
 #include "common/playlist/playlistrun.h"
+#include "common/publish/publisher.h"
 #include "common/ui/dialogparts.h"
 #include "common/ui/localfilepane.h"
 #include "common/ui/prompter.h"
@@ -16,6 +17,7 @@
 #include "trans/taboutbox.h"
 #include "trans/tcommform.h"
 #include "trans/tdimform.h"
+#include "trans/tgroupform.h"
 #include "trans/tlogform.h"
 #include "trans/tmodemform.h"
 #include "trans/tmodemsetupform.h"
@@ -81,6 +83,7 @@ TMainForm::TMainForm(TransEnv env, QWidget* parent)
     m_modem = std::make_unique<TModemForm>(m_env, m_set, *m_comm, this);
     m_modemSetup = std::make_unique<TModemSetupForm>(this);
     m_dim = std::make_unique<TDimForm>(this);
+    m_group = std::make_unique<TGroupForm>(m_env, m_set, *m_comm, this);
     m_setup->setSendFormats([this] { m_comm->run(CommOp::SetFormats); });
     m_setup->setProbePort(
         [this](const QString& port, int baud) { return m_comm->makeSerialLink(port, baud); },
@@ -135,15 +138,17 @@ void TMainForm::buildWindow() {
     btDir = new QPushButton(QStringLiteral("Dir"));
     btInsert = new QPushButton(QStringLiteral("InsertPlay"));
     btSend = new QPushButton(QStringLiteral("Send File"));
+    btSendGroup = new QPushButton(QStringLiteral("Send to Group..."));
     btRun = new QPushButton(QStringLiteral("Run"));
     btLog = new QPushButton(QStringLiteral("Play Log"));
     btDir->setToolTip(QStringLiteral("Dir Sign Files"));
     btInsert->setToolTip(QStringLiteral("Insert Play"));
     btSend->setToolTip(QStringLiteral("Send File to Sign"));
+    btSendGroup->setToolTip(QStringLiteral("Send Files to every Sign of a Group"));
     btRun->setToolTip(QStringLiteral("Run Sequence or Schedule"));
     btLog->setToolTip(QStringLiteral("Get Play Log of Sign"));
     bottom->addStretch();
-    for (QPushButton* b : {btDir, btInsert, btSend, btRun, btLog}) {
+    for (QPushButton* b : {btDir, btInsert, btSend, btSendGroup, btRun, btLog}) {
         b->setMinimumWidth(96);
         bottom->addWidget(b);
     }
@@ -151,6 +156,7 @@ void TMainForm::buildWindow() {
     connect(btDir, &QPushButton::clicked, this, &TMainForm::btDirClick);
     connect(btInsert, &QPushButton::clicked, this, &TMainForm::btInsertClick);
     connect(btSend, &QPushButton::clicked, this, &TMainForm::btSendClick);
+    connect(btSendGroup, &QPushButton::clicked, this, &TMainForm::SendToGroupClick);
     connect(btRun, &QPushButton::clicked, this, &TMainForm::btRunClick);
     connect(btLog, &QPushButton::clicked, this, &TMainForm::btLogClick);
 
@@ -225,6 +231,11 @@ void TMainForm::buildMenus() {
                                 &TMainForm::ParaSetupClick);
     ModemSetup = file->addAction(QStringLiteral("Modem Setup"), QKeySequence(Qt::CTRL | Qt::Key_M),
                                  this, &TMainForm::ModemSetupClick);
+    file->addSeparator();
+    SendToGroup =
+        file->addAction(QStringLiteral("Send to Group..."), this, &TMainForm::SendToGroupClick);
+    RunOnGroup =
+        file->addAction(QStringLiteral("Run on Group..."), this, &TMainForm::RunOnGroupClick);
     file->addSeparator();
     Exit = file->addAction(QStringLiteral("&Exit"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
                            &QWidget::close);
@@ -339,6 +350,10 @@ void TMainForm::setLocalActions(bool insertPlay, bool send, bool run) {
     btInsert->setEnabled(insertPlay);
     btSend->setEnabled(send);
     btRun->setEnabled(run);
+    // A group takes what a single sign would.
+    btSendGroup->setEnabled(send);
+    SendToGroup->setEnabled(send);
+    RunOnGroup->setEnabled(run);
 }
 
 void TMainForm::FileListBoxClick(const QStringList& names) {
@@ -410,22 +425,14 @@ void TMainForm::btDirClick() {
 void TMainForm::btSendClick() {
     if (!checkSignId())
         return;
-    QList<std::pair<QString, QString>> toSend; // sign name, local file
-    for (const QString& name : localPane->selectedFiles()) {
-        const QString shortName = platform::shortName(localFolder(), name).toUpper();
-        const QString ext = shortName.mid(shortName.lastIndexOf(QLatin1Char('.')) + 1);
-        if (shortName.contains(QLatin1Char('.')) &&
-            (ext.contains(QLatin1String("SEQ")) || ext.contains(QLatin1String("SCH"))))
-            continue; // play lists go only with Run
-        toSend.append({shortName, QDir(localFolder()).filePath(name)});
-    }
+    const QList<publish::Step> steps = publish::sendFileSteps(selectedLocalFiles(), true);
     QStringList locals;
-    for (const auto& file : toSend)
-        locals << file.second;
+    for (const publish::Step& step : steps)
+        locals << step.localFile;
     if (ui::warnSignNameClash(*m_env.prompter, this, kWarning, locals))
         return;
-    for (const auto& [shortName, local] : toSend)
-        sendFile(shortName, local);
+    for (const publish::Step& step : steps)
+        sendFile(step.signName, step.localFile);
     btDirClick();
 }
 
@@ -584,6 +591,32 @@ void TMainForm::ParaSetupClick() {
             m_env.prompter->warning(this, QStringLiteral("Error"), error);
     }
     cbLocationChange();
+}
+
+QStringList TMainForm::selectedLocalFiles() const {
+    QStringList files;
+    for (const QString& name : localPane->selectedFiles())
+        files << QDir(localFolder()).filePath(name);
+    return files;
+}
+
+void TMainForm::SendToGroupClick() {
+    const QStringList files = selectedLocalFiles();
+    if (files.isEmpty())
+        return;
+    m_group->prepare(TGroupForm::Kind::Send, files, m_setup->signTable(), m_verifyAfterSend);
+    m_env.prompter->exec(*m_group);
+    m_group->release();
+}
+
+void TMainForm::RunOnGroupClick() {
+    const QString chosen = localPane->fileUnderCursor();
+    if (chosen.isEmpty() || playlist::signPlayListNameFor(chosen).isEmpty())
+        return;
+    m_group->prepare(TGroupForm::Kind::Run, {chosen}, m_setup->signTable(), m_verifyAfterSend);
+    m_env.prompter->exec(*m_group);
+    m_group->release();
+    localPane->refreshFiles();
 }
 
 void TMainForm::ModemSetupClick() {

@@ -19,6 +19,7 @@ class QAction;
 class TCommForm;
 class TDateForm;
 class TDimForm;
+class TGroupForm;
 class TLogForm;
 class TModemForm;
 class TModemSetupForm;
@@ -43,6 +44,7 @@ public:
     TLogForm* logForm() const { return m_log.get(); }
     TModemForm* modemForm() const { return m_modem.get(); }
     TModemSetupForm* modemSetupForm() const { return m_modemSetup.get(); }
+    TGroupForm* groupForm() const { return m_group.get(); }
     // The folder shown in the local pane (ends in "/").
     QString localFolder() const;
     // Shows folder in the local pane (lists re-read, local actions off).
@@ -75,6 +77,7 @@ public:
     QPushButton* btDir;
     QPushButton* btInsert;
     QPushButton* btSend;
+    QPushButton* btSendGroup;
     QPushButton* btRun;
     QPushButton* btLog;
     QLabel* m_statusPanel;
@@ -85,6 +88,8 @@ public:
     QAction* DelFile;
     QAction* ParaSetup;
     QAction* ModemSetup;
+    QAction* SendToGroup;
+    QAction* RunOnGroup;
     QAction* Exit;
     QAction* ReplaySign;
     QAction* RestartSign;
@@ -103,6 +108,8 @@ public:
     void sbDimClick();
     void ParaSetupClick();
     void ModemSetupClick();
+    void SendToGroupClick();
+    void RunOnGroupClick();
     void ReplaySignClick();
     void RestartSignClick();
     void SetSignDateClick();
@@ -128,6 +135,8 @@ private:
     void refreshStatusLine();
     bool checkSignId();
     void setLocalActions(bool insertPlay, bool send, bool run);
+    // The files selected in the local pane, with their folder.
+    QStringList selectedLocalFiles() const;
     int sendFile(const QString& signPath, const QString& localFile);
     // Fetches a file just sent back into a temporary folder and reports a difference.
     void verifySent(const QString& localFile, const QString& signName);
@@ -147,4 +156,5 @@ private:
     std::unique_ptr<TModemForm> m_modem;
     std::unique_ptr<TModemSetupForm> m_modemSetup;
     std::unique_ptr<TDimForm> m_dim;
+    std::unique_ptr<TGroupForm> m_group;
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -70,22 +71,27 @@ QWidget* TSetupForm::buildCommKindPage() {
     cbCommKind = listBox({QStringLiteral("RS232"), QStringLiteral("TCP/IP")});
     edTcpPort = new QLineEdit(QStringLiteral("3001"));
     edTcpPort->setMaximumWidth(90);
-    sgSignTable = new QTableWidget(settings::kSignTableRows, 4);
-    sgSignTable->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("Name"), QStringLiteral("IP Address"), QStringLiteral("ID")});
+    seGroupLinks = new QSpinBox;
+    seGroupLinks->setRange(1, settings::kMaxGroupLinks);
+    seGroupLinks->setToolTip(QStringLiteral("How many signs a group command reaches at once"));
+    sgSignTable = new QTableWidget(settings::kSignTableRows, 5);
+    sgSignTable->setHorizontalHeaderLabels({QString(), QStringLiteral("Name"),
+                                            QStringLiteral("IP Address"), QStringLiteral("ID"),
+                                            QStringLiteral("Groups")});
     sgSignTable->verticalHeader()->hide();
     sgSignTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     sgSignTable->setColumnWidth(0, 36);
     sgSignTable->setColumnWidth(3, 50);
     sgSignTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     sgSignTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    sgSignTable->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     for (int r = 0; r < settings::kSignTableRows; ++r) {
         auto* number = new QTableWidgetItem(QString::number(r + 1));
         number->setFlags(Qt::ItemIsEnabled);
         number->setTextAlignment(Qt::AlignCenter);
         number->setBackground(palette().button());
         sgSignTable->setItem(r, 0, number);
-        for (int c = 1; c < 4; ++c)
+        for (int c = 1; c < 5; ++c)
             sgSignTable->setItem(r, c, new QTableWidgetItem(c == 3 ? QStringLiteral("1") : ""));
     }
 
@@ -94,6 +100,8 @@ QWidget* TSetupForm::buildCommKindPage() {
     top->addWidget(cbCommKind, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("TCP/IP Port:")), 1, 0);
     top->addWidget(edTcpPort, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("Group Links:")), 2, 0);
+    top->addWidget(seGroupLinks, 2, 1);
     top->setColumnStretch(2, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -204,6 +212,7 @@ void TSetupForm::loadSignTable(const settings::SignTable& table) {
         sgSignTable->item(r, 1)->setText(table[r].name);
         sgSignTable->item(r, 2)->setText(table[r].ip);
         sgSignTable->item(r, 3)->setText(table[r].id);
+        sgSignTable->item(r, 4)->setText(table[r].groups);
     }
 }
 
@@ -213,6 +222,7 @@ settings::SignTable TSetupForm::signTable() const {
         table[r].name = sgSignTable->item(r, 1)->text();
         table[r].ip = sgSignTable->item(r, 2)->text();
         table[r].id = sgSignTable->item(r, 3)->text();
+        table[r].groups = sgSignTable->item(r, 4)->text();
     }
     return table;
 }
@@ -235,6 +245,7 @@ void TSetupForm::prepare() {
     showFormatCodes();
     cbCommKind->setCurrentIndex(m_current.commKind);
     edTcpPort->setText(QString::number(m_current.tcpPort));
+    seGroupLinks->setValue(m_current.groupLinks);
 }
 
 void TSetupForm::setNote(const QString& caption) {
@@ -311,6 +322,7 @@ void TSetupForm::btOkClick() {
         m_current.baudRate = cbBaudRate->currentText().toInt();
     m_current.commKind = cbCommKind->currentIndex();
     m_current.tcpPort = *trans::parseTcpPort(edTcpPort->text());
+    m_current.groupLinks = seGroupLinks->value();
     if (m_dateCode != m_current.dateFormat || m_timeCode != m_current.timeFormat) {
         if (m_current.signId == 0) {
             m_prompter.warning(this, kWarning,

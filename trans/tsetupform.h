@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSpinBox;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -72,6 +73,8 @@ public:
     QWidget* tsDateFormat;
     QComboBox* cbCommKind;
     QLineEdit* edTcpPort;
+    QSpinBox* seGroupLinks; // System / Group Links
+
     QTableWidget* sgSignTable;
     QComboBox* cbComPort;
     QComboBox* cbBaudRate;

@@ -1,5 +1,5 @@
 // The schedule editor with a large schedule: open and show 5,000 rows, save them with the
-// checks, and the timeline of 1,000 rows over 366 days.
+// checks, and the timeline of 1,000 rows over 366 days (stretches, and printed).
 #include "bench/common/qtmain.h"
 #include "common/playlist/playlist.h"
 #include "common/playlist/timeline.h"
@@ -37,6 +37,13 @@ QStringList scheduleLines(int rows) {
                                     : QString());
     }
     return lines;
+}
+
+// The rows of a schedule as its save checks leave them.
+QList<playlist::ScheduleRow> checkedRows(int count) {
+    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(count));
+    playlist::checkScheduleEntries(rows);
+    return rows;
 }
 
 struct Fixture {
@@ -84,35 +91,53 @@ void BM_SaveWithChecks5000Rows(benchmark::State& state) {
 BENCHMARK(BM_SaveWithChecks5000Rows)->Unit(benchmark::kMillisecond);
 
 void BM_Timeline1000RowsOver366Days(benchmark::State& state) {
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(1000));
-    playlist::checkScheduleEntries(rows);
+    const QList<playlist::ScheduleRow> rows = checkedRows(1000);
     for (auto _ : state) {
         const playlist::ScheduleTimeline timeline(rows);
-        const QStringList lines = playlist::timelineReport(timeline, QDate(2024, 1, 1), 366);
-        benchmark::DoNotOptimize(lines.size());
-        state.counters["lines"] = double(lines.size());
+        // As signctl prints it: piece by piece, each piece gone once written.
+        qsizetype bytes = 0;
+        qsizetype lines = 0;
+        playlist::writeTimelineReport(timeline, QDate(2024, 1, 1), 366, [&](QByteArrayView piece) {
+            bytes += piece.size();
+            lines += piece.count('\n');
+        });
+        state.counters["lines"] = double(lines);
+        state.counters["MB"] = double(bytes) / 1e6;
     }
 }
 BENCHMARK(BM_Timeline1000RowsOver366Days)->Unit(benchmark::kMillisecond);
 
-// The stretches alone, as the timeline window and the virtual sign read them.
+// The stretches alone, as the printed timeline reads them.
 void BM_Stretches1000RowsOver366Days(benchmark::State& state) {
-    QList<playlist::ScheduleRow> rows = playlist::parseSchedule(scheduleLines(1000));
-    playlist::checkScheduleEntries(rows);
+    const QList<playlist::ScheduleRow> rows = checkedRows(1000);
     for (auto _ : state) {
         const playlist::ScheduleTimeline timeline(rows);
         qsizetype stretches = 0;
         qsizetype rowsListed = 0;
-        for (int d = 0; d < 366; ++d)
-            for (const playlist::Stretch& s : timeline.stretches(QDate(2024, 1, 1).addDays(d))) {
-                ++stretches;
-                rowsListed += s.rows.size();
-            }
+        timeline.visitDays(QDate(2024, 1, 1), 366,
+                           [&](const QDate&, int, int, std::span<const int> playing) {
+                               ++stretches;
+                               rowsListed += qsizetype(playing.size());
+                           });
         state.counters["stretches"] = double(stretches);
         state.counters["rows listed"] = double(rowsListed);
     }
 }
 BENCHMARK(BM_Stretches1000RowsOver366Days)->Unit(benchmark::kMillisecond);
+
+// The same as lists of stretches, one list a day with each stretch's rows copied out, as
+// the timeline window reads them.
+void BM_StretchLists1000RowsOver366Days(benchmark::State& state) {
+    const QList<playlist::ScheduleRow> rows = checkedRows(1000);
+    for (auto _ : state) {
+        const playlist::ScheduleTimeline timeline(rows);
+        qsizetype stretches = 0;
+        for (int d = 0; d < 366; ++d)
+            stretches += timeline.stretches(QDate(2024, 1, 1).addDays(d)).size();
+        state.counters["stretches"] = double(stretches);
+    }
+}
+BENCHMARK(BM_StretchLists1000RowsOver366Days)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

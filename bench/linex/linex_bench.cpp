@@ -1,13 +1,16 @@
 // The Multi-line Editor's speed: a page of 100 frames x 300 characters drawn with the glyphs
 // cached (limit 50 ms), a character typed into a full line and the line redrawn (2 ms), a
 // message of 255 pages x 4 frames x 300 characters saved as LNX and TXT (500 ms) and opened
-// (300 ms), and 100 records sent to a signsim process over loopback TCP (at least 150 ms
-// between writes, within 15.5 s from the start of the send).
+// (300 ms), `linex --export` of the largest page file, 255 pages x 100 frames (22 MB), as a
+// process of its own (under 1 s and 100 MB), and 100 records sent to a signsim process over
+// loopback TCP (at least 150 ms between writes, within 15.5 s from the start of the send).
 #include "bench/common/qtmain.h"
 #include "bench/common/signsim.h"
 #include "common/fonts/ptneditorfonts.h"
 #include "common/link/tcptransport.h"
 #include "common/platform/clock.h"
+#include "common/settings/inifile.h"
+#include "common/signtext/pagedata.h"
 #include "linex/core/billline.h"
 #include "linex/core/billrender.h"
 #include "linex/core/message.h"
@@ -17,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +30,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -119,6 +132,97 @@ void BM_Open255Pages(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Open255Pages)->Unit(benchmark::kMillisecond);
+
+// The largest message: 255 pages of 100 frames, each frame as many characters as a page file
+// gives back (199), in changing fonts, colours and kinds.
+QByteArray largestPageFile() {
+    QList<signtext::TPageData> pages;
+    QByteArray text, font, colour, kind;
+    for (int i = 0; i < 199; ++i) {
+        text.append(char(33 + i % 90));
+        font.append(char('0' + i % 7));
+        colour.append(char('0' + i % 6));
+        kind.append(char('0' + i % 3));
+    }
+    for (int p = 0; p < signtext::kMaxPages; ++p) {
+        signtext::TPageData page;
+        page.name = QStringLiteral("Page %1").arg(p + 1);
+        for (int m = 0; m < signtext::kMaxFrames; ++m) {
+            page.text[m] = text;
+            page.font[m] = font;
+            page.color[m] = colour;
+            page.kind[m] = kind;
+            page.func[m] = std::uint8_t(m % 10);
+        }
+        pages.append(page);
+    }
+    return signtext::pageFileContent(pages, signtext::kMaxFrames);
+}
+
+void BM_Export22MBPageFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("settings"));
+    QDir(dir.path()).mkpath(QStringLiteral("work"));
+    settings::IniFile(dir.filePath(QStringLiteral("settings/LINEX.INI")))
+        .writeString(QStringLiteral("Screen"), QStringLiteral("Frames"), QStringLiteral("100"));
+    const QByteArray content = largestPageFile();
+    QFile big(dir.filePath(QStringLiteral("BIG.LNX")));
+    if (!big.open(QIODevice::WriteOnly) || big.write(content) != content.size()) {
+        state.SkipWithError("cannot write the page file");
+        return;
+    }
+    big.close();
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SIGNSUITE_", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back("SIGNSUITE_WINDIR=" + dir.filePath(QStringLiteral("settings")).toStdString());
+    env.push_back("SIGNSUITE_WORKDIR=" + dir.filePath(QStringLiteral("work")).toStdString());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = (binFolder() + QStringLiteral("/linex")).toStdString();
+    std::string export_ = "--export";
+    std::string in = dir.filePath(QStringLiteral("BIG.LNX")).toStdString();
+    std::string out = dir.filePath(QStringLiteral("BIG.TXT")).toStdString();
+    char* argv[] = {program.data(), export_.data(), in.data(), out.data(), nullptr};
+    // Its warnings (every frame is wider than the sign) would only clutter the figures.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+
+    long peakKb = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, envp.data()) != 0) {
+            state.SkipWithError("linex did not start");
+            break;
+        }
+        int status = 0;
+        rusage used{};
+        wait4(pid, &status, 0, &used);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("linex --export failed");
+            break;
+        }
+        peakKb = std::max(peakKb, used.ru_maxrss);
+        cpu += double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+               double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    state.counters["file_MB"] = double(content.size()) / 1e6;
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    if (state.iterations() > 0)
+        state.counters["cpu_s"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_Export22MBPageFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Send100RecordsToSignsim(benchmark::State& state) {
     QTemporaryDir tmp;

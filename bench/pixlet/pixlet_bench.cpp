@@ -1,6 +1,6 @@
 // The graphics editor's interactive steps: the zoom view after a one-pixel change, a border
 // fill of the whole canvas, one rubber-band step of a large ellipse, and a repaint of a full
-// text editor.
+// text editor, unchanged and after a keystroke.
 #include "bench/common/qtmain.h"
 #include "pixlet/core/billeditor.h"
 #include "pixlet/core/editor.h"
@@ -63,12 +63,11 @@ void BM_RubberBandEllipseStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RubberBandEllipseStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// A repaint of a text editor holding 10 lines of 40 characters of a shipped VOR font.
-void BM_TextEditorRepaint(benchmark::State& state) {
-    BillEnv env;
+// A text editor at the benchmark's zoom holding 10 lines of 40 characters of a shipped VOR
+// font, repainted once; false (the benchmark skipped) when the font cannot be read.
+bool fullEditor(benchmark::State& state, BillEditor& text, BillEnv& env) {
     env.fontFolder = QStringLiteral(SIGNSUITE_FONT_DIR);
     env.zoom = int(state.range(0));
-    BillEditor text;
     for (int line = 0; line < 10; ++line) {
         if (line > 0)
             text.key(BillEditor::Key::Enter);
@@ -76,13 +75,44 @@ void BM_TextEditorRepaint(benchmark::State& state) {
             if (text.type('A' + (line + i) % 26, QStringLiteral("PROP13.FNT"), QString(),
                           0xFFE00000, 1 + i % 2, env) != BillEditor::TypeResult::Added) {
                 state.SkipWithError("PROP13.FNT could not be read");
-                return;
+                return false;
             }
     }
+    text.repaint(env);
+    return true;
+}
+
+// The editor's repaint as the drawing area asks for it (a move, the space bar, the caret),
+// at zoom 1 and 10.
+void BM_TextEditorRepaint(benchmark::State& state) {
+    BillEnv env;
+    BillEditor text;
+    if (!fullEditor(state, text, env))
+        return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(text.paint(env));
+        benchmark::DoNotOptimize(text.repaint(env));
 }
 BENCHMARK(BM_TextEditorRepaint)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the middle of the fifth line and its repaint, then Backspace and its
+// repaint (two repaints an iteration): the characters after it move, the lines below stay.
+void BM_TextEditorKeystroke(benchmark::State& state) {
+    BillEnv env;
+    BillEditor text;
+    if (!fullEditor(state, text, env))
+        return;
+    for (int i = 0; i < 5; ++i)
+        text.key(BillEditor::Key::Up);
+    for (int i = 0; i < 20; ++i)
+        text.key(BillEditor::Key::Right);
+    for (auto _ : state) {
+        text.type('W', QStringLiteral("PROP13.FNT"), QString(), 0xFFE00000, 1, env);
+        benchmark::DoNotOptimize(text.repaint(env));
+        text.key(BillEditor::Key::Backspace);
+        benchmark::DoNotOptimize(text.repaint(env));
+    }
+}
+BENCHMARK(BM_TextEditorKeystroke)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -96,15 +96,23 @@ QCoreApplication& app() {
 // fill its black pixels from the background, expand into the display picture, present.
 void BM_FullStep(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = writeMessage(dir, {{512, 256, "A1", 'C', 1}, {512, 256, "m99", 'C', 1}});
+    // Enough hold steps (99 minutes a frame) that a fast step never runs out of them.
+    std::vector<FrameSpec> frames{{512, 256, "A1", 'C', 1}};
+    frames.insert(frames.end(), 20, {512, 256, "m99", 'C', 1});
+    const QString path = writeMessage(dir, frames);
     platform::VirtualClock clock;
     player::SeededRandom random;
     Timestamps sink(clock);
     player::Engine engine(clock, random, sink, 512, 256);
     engine.play(path, [] {});
     clock.advance(1); // the background frame
-    for (auto _ : state)
+    for (auto _ : state) {
         clock.advance(1000); // exactly one hold step
+        if (!engine.isPlaying()) {
+            state.SkipWithError("the message ended before the measurement");
+            break;
+        }
+    }
     state.counters["steps"] = double(engine.stepsPresented());
 }
 BENCHMARK(BM_FullStep)->Unit(benchmark::kMillisecond);

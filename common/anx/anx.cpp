@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace anx {
 
@@ -366,8 +368,14 @@ QList<TextObject> readAnbTexts(const ProfileAccess& anb, int n) {
     for (int k = 1; k <= total; ++k) {
         const QString s = QStringLiteral("Frame %1 Text %2").arg(n).arg(k);
         TextObject t;
-        t.x = static_cast<int>(readInt(s, "X", 0));
-        t.y = static_cast<int>(readInt(s, "Y", 0));
+        // Kept whole (not wrapped) so a reader can tell a position far off the sign.
+        auto position = [&](const char* key) {
+            return static_cast<int>(std::clamp<qint64>(readInt(s, key, 0),
+                                                       std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
+        };
+        t.x = position("X");
+        t.y = position("Y");
         t.fontName = anb.read(s, QStringLiteral("Font Name"), QStringLiteral("System"));
         t.fontSize = static_cast<int>(std::clamp<qint64>(readInt(s, "Font Size", 10), 0, 255));
         t.backColour = static_cast<std::uint32_t>(readInt(s, "B_CO", 0));

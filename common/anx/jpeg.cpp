@@ -58,11 +58,16 @@ bool decodeJpeg(const QByteArray& bytes, Picture32& picture, QString* error) {
         std::longjmp(err.jump, 1);
     }
     picture.grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    cinfo.out_color_space = JCS_RGB;
+    // Print files are often CMYK (or YCCK): libjpeg gives their four inks, converted here.
+    const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    // Adobe's writers store the inks inverted (0 = full ink); others store them plainly.
+    const bool inverted = inks && cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = inks ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const auto w = static_cast<int>(cinfo.output_width);
     const auto h = static_cast<int>(cinfo.output_height);
-    row.resize(std::size_t(w) * 3);
+    const int channels = inks ? 4 : 3;
+    row.resize(std::size_t(w) * std::size_t(channels));
     picture.width = w;
     picture.height = h;
     picture.argb.resize(std::size_t(w) * h);
@@ -72,8 +77,20 @@ bool decodeJpeg(const QByteArray& bytes, Picture32& picture, QString* error) {
         jpeg_read_scanlines(&cinfo, rows, 1);
         std::uint32_t* out = picture.argb.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            const unsigned char* p = row.data() + std::size_t(x) * 3;
-            out[x] = 0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+            const unsigned char* p = row.data() + std::size_t(x) * std::size_t(channels);
+            std::uint32_t r = p[0], g = p[1], b = p[2];
+            if (inks) {
+                // Light left over by each ink and the black: (1 - ink) * (1 - black).
+                auto light = [inverted](unsigned ink, unsigned black) {
+                    const unsigned i = inverted ? ink : 255 - ink;
+                    const unsigned k = inverted ? black : 255 - black;
+                    return std::uint32_t((i * k + 127) / 255);
+                };
+                r = light(p[0], p[3]);
+                g = light(p[1], p[3]);
+                b = light(p[2], p[3]);
+            }
+            out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
         }
     }
     jpeg_finish_decompress(&cinfo);

@@ -35,6 +35,7 @@ ScoreCommand::~ScoreCommand() {
     if (m_line && m_running) {
         m_line->setConnectedHandler({});
         m_line->setErrorHandler({});
+        m_line->setReceiveHandler({});
         if (!m_direct)
             m_line->close();
     }
@@ -57,6 +58,9 @@ bool ScoreCommand::start(ScoreCommandKind kind, QByteArray bytes, Transport& lin
     m_running = true;
     m_kind = kind;
     m_bytes = std::move(bytes);
+    m_written = 0;
+    m_listening = false;
+    m_answerSeen = false;
     m_line = &line;
     m_direct = direct;
     m_done = std::move(done);
@@ -106,6 +110,20 @@ void ScoreCommand::afterOpen() {
 }
 
 void ScoreCommand::writeAll() {
+    if (m_kind == ScoreCommandKind::Clear && !m_direct) {
+        // Listened to from before the write: a sign may answer at once.
+        m_listening = true;
+        m_receiver.reset();
+        std::weak_ptr<bool> alive = m_alive;
+        m_line->setReceiveHandler([this, alive](QByteArrayView chunk) {
+            if (auto a = alive.lock(); !a || !*a || !m_listening)
+                return;
+            m_receiver.feed(chunk, [this](Receiver::Event e, const Packet&) {
+                if (e == Receiver::Event::Packet)
+                    m_answerSeen = true;
+            });
+        });
+    }
     if (!m_line->write(m_bytes)) {
         QString error = m_line->errorString();
         if (error.isEmpty())
@@ -115,6 +133,7 @@ void ScoreCommand::writeAll() {
         finish({false, error});
         return;
     }
+    m_written = m_bytes.size();
     if (m_kind == ScoreCommandKind::Send) {
         progress(0);
         return;
@@ -143,11 +162,17 @@ void ScoreCommand::progress(qsizetype k) {
     });
 }
 
-void ScoreCommand::finish(const ScoreCommandResult& r) {
+void ScoreCommand::finish(const ScoreCommandResult& given) {
+    ScoreCommandResult r = given;
+    r.written = m_written;
+    if (m_listening && r.ok)
+        r.answer = m_answerSeen ? ScoreAnswer::Seen : ScoreAnswer::None;
     m_running = false;
+    m_listening = false;
     if (m_line) {
         m_line->setConnectedHandler({});
         m_line->setErrorHandler({});
+        m_line->setReceiveHandler({});
     }
     m_line = nullptr;
     Done done = std::move(m_done);

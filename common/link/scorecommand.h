@@ -1,8 +1,10 @@
 #pragma once
 // The score editor's three sign commands, shared with the console: Send writes a score's
 // sign text to the line in one piece, Clear makes the sign start its playing again (one
-// replay packet, no answer read), Delete has the sign drop its ".TX2" files. Each opens the
-// line, waits, writes, waits and closes it again on the injected clock.
+// replay packet; an answer arriving within the wait after it is noted, none is waited
+// for), Delete has the sign drop its ".TX2" files. Each opens the line, waits, writes,
+// waits and closes it again on the injected clock.
+#include "common/link/packet.h"
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
 
@@ -38,9 +40,15 @@ inline constexpr int kScoreStepWaitMs = 5;      // per five characters of a send
 inline constexpr int kScoreSendEndWaitMs = 500; // after a send closed the line
 inline constexpr int kScoreAfterWriteMs = 100;  // Clear and Delete, before closing
 
+// Whether the sign answered a Clear's packet within the wait after it (only a Clear over a
+// line of one's own is listened to).
+enum class ScoreAnswer { NotAwaited, Seen, None };
+
 struct ScoreCommandResult {
     bool ok = true;
-    QString error; // the line's own message when it did not open or take the bytes
+    QString error;         // the line's own message when it did not open or take the bytes
+    qsizetype written = 0; // bytes the line took
+    ScoreAnswer answer = ScoreAnswer::NotAwaited;
 };
 
 // Runs one command at a time. The line is opened before and closed after the writes,
@@ -77,6 +85,10 @@ private:
     Transport* m_line = nullptr;
     ScoreCommandKind m_kind = ScoreCommandKind::Send;
     QByteArray m_bytes;
+    qsizetype m_written = 0;
+    Receiver m_receiver;
+    bool m_listening = false;
+    bool m_answerSeen = false;
     bool m_direct = false;
     bool m_running = false;
     bool m_waitingConnect = false;

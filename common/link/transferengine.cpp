@@ -94,6 +94,17 @@ bool isMediaFile(const QString& path) {
                        [&](const char* t) { return upper.contains(QLatin1String(t)); });
 }
 
+QString notMediaFileText(const QString& path, bool debugDirMode) {
+    if (!debugDirMode)
+        return QStringLiteral(
+                   "The file '%1' is not a Media File !!!\nPlease send it in DEBUG Mode.")
+            .arg(path);
+    return QStringLiteral("The file '%1' is not a Media File !!!\nPlease note, the LED display "
+                          "can not operate if this file is sent.\nAre you sure you want to "
+                          "send it?")
+        .arg(path);
+}
+
 bool isPlainFileName(const QString& name) {
     if (name.isEmpty() || name == u"." || name.contains(u"..") || name.contains(u'/') ||
         name.contains(u'\\') || name.contains(u':'))
@@ -480,21 +491,10 @@ void TransferEngine::startSendFile() {
         const bool timed = m_commTimerOn;
         stopCommTimer();
         bool go = false;
-        if (!m_run.debugDirMode) {
-            m_host.showMessage(
-                QStringLiteral(
-                    "The file '%1' is not a Media File !!!\nPlease send it in DEBUG Mode.")
-                    .arg(path),
-                kMediaCaption);
-        } else {
-            go = m_host.askQuestion(
-                QStringLiteral(
-                    "The file '%1' is not a Media File !!!\nPlease note, the LED display "
-                    "can not operate if this file is sent.\nAre you sure you want to "
-                    "send it?")
-                    .arg(path),
-                kMediaCaption);
-        }
+        if (!m_run.debugDirMode)
+            m_host.showMessage(notMediaFileText(path, false), kMediaCaption);
+        else
+            go = m_host.askQuestion(notMediaFileText(path, true), kMediaCaption);
         if (epoch != m_epoch || m_phase != Phase::Exchanging)
             return;
         if (!go) {

@@ -81,6 +81,9 @@ inline const QString kMediaCaption = QStringLiteral("Warring.....");
 // True when the path names a media file (".SEQ", ".SCH", ".BMP", ".FLI", ".ANX", ".TXT",
 // ".TX2" or ".GIF" anywhere in it, in upper case).
 bool isMediaFile(const QString& path);
+// What the media check says of a file that is no media file (caption kMediaCaption): in
+// Normal DIR mode that it is refused, in Debug mode the question whether to send it anyway.
+QString notMediaFileText(const QString& path, bool debugDirMode);
 // True when a name sent by the sign may name a local file: not empty, no "/", "\", "..",
 // ":" or control characters.
 bool isPlainFileName(const QString& name);

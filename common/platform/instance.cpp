@@ -6,6 +6,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -15,29 +18,53 @@ const QByteArray kRequest = QByteArrayLiteral("request ");
 // A request line carries its payload in base64; a sign text of 16 KiB fits many times.
 constexpr qint64 kMaxRequestLine = 1 << 20;
 
+// Connects s to the channel of title; false (and nothing sent) when none listens or the
+// listener is not this user's.
+bool connectToInstance(QLocalSocket& s, const QString& title, int timeoutMs) {
+    const QString name = instanceServerName(title);
+    if (name.isEmpty())
+        return false;
+    s.connectToServer(name);
+    if (!s.waitForConnected(timeoutMs))
+        return false;
+    if (isSameUserPeer(s))
+        return true;
+    s.abort();
+    return false;
+}
+
 } // namespace
 
 QString instanceServerName(const QString& title) {
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return QString();
     // The settings folder is part of the name, so suites with separate settings (and tests
     // with temporary ones) never find each other's programs.
     const QByteArray key = title.toLower().toUtf8() + '\n' + settingsFolder().toUtf8();
-    return QStringLiteral("signsuite-") +
+    return folder + QStringLiteral("/signsuite-") +
            QString::fromLatin1(
-               QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
+               QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+bool isSameUserPeer(const QLocalSocket& socket) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    const qintptr fd = socket.socketDescriptor();
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 &&
+           size == sizeof cred && cred.uid == ::geteuid();
 }
 
 bool isInstanceRunning(const QString& title) {
     QLocalSocket s;
-    s.connectToServer(instanceServerName(title));
-    const bool up = s.waitForConnected(1000);
+    const bool up = connectToInstance(s, title, 1000);
     s.abort();
     return up;
 }
 
 bool activateRunningInstance(const QString& title, int timeoutMs) {
     QLocalSocket s;
-    s.connectToServer(instanceServerName(title));
-    if (!s.waitForConnected(timeoutMs))
+    if (!connectToInstance(s, title, timeoutMs))
         return false;
     s.write(kActivate);
     const bool sent = s.waitForBytesWritten(timeoutMs);
@@ -48,8 +75,7 @@ bool activateRunningInstance(const QString& title, int timeoutMs) {
 std::optional<QByteArray> requestRunningInstance(const QString& title, const QByteArray& kind,
                                                  const QByteArray& payload, int timeoutMs) {
     QLocalSocket s;
-    s.connectToServer(instanceServerName(title));
-    if (!s.waitForConnected(timeoutMs))
+    if (!connectToInstance(s, title, timeoutMs))
         return std::nullopt;
     s.write(kRequest + kind + ' ' + payload.toBase64() + '\n');
     if (!s.waitForBytesWritten(timeoutMs))
@@ -74,10 +100,12 @@ bool InstanceChannel::listen(const QString& title) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = instanceServerName(title);
+    if (name.isEmpty())
+        return false;
     if (!m_server->listen(name)) {
         if (isInstanceRunning(title))
             return false;
-        // Left behind by a program that did not end cleanly.
+        // Left behind by a program that did not end cleanly, or not this user's.
         QLocalServer::removeServer(name);
         if (!m_server->listen(name))
             return false;
@@ -94,6 +122,10 @@ bool InstanceChannel::isListening() const {
 void InstanceChannel::onNewConnection() {
     while (QLocalSocket* s = m_server->nextPendingConnection()) {
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        if (!isSameUserPeer(*s)) {
+            s->abort();
+            continue;
+        }
         auto check = [this, s] {
             while (s->canReadLine()) {
                 const QByteArray line = s->readLine(kMaxRequestLine);

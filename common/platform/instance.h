@@ -1,7 +1,8 @@
 #pragma once
 // The single-instance and activation channel. Each running program listens on a local
 // socket named from its application title (compared without regard to case) and the
-// settings folder; "bring to front" is a message on that socket.
+// settings folder, in the user's private runtime folder; "bring to front" is a message on
+// that socket. Both ends trust a peer only when it runs under the caller's user id.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -10,11 +11,16 @@
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace platform {
 
-// The socket name of an application title: the same for titles that differ only in case.
+// The socket path of an application title: the same for titles that differ only in case.
+// Empty when there is no private runtime folder (the program then runs without a channel).
 QString instanceServerName(const QString& title);
+
+// True when the far end of a connected local socket runs under this process's user id.
+bool isSameUserPeer(const QLocalSocket& socket);
 
 // Asks a running program with this title to come to the front. True when one answered;
 // false at once when none listens. Waits at most timeoutMs for the answer.
@@ -35,8 +41,9 @@ public:
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // Starts listening under title (a stale socket left by a crashed program is removed).
-    // False when another live program already holds the title.
+    // Starts listening under title (a stale socket left by a crashed program, or one held
+    // by another user, is removed). False when another live program of this user already
+    // holds the title, or when there is no private runtime folder.
     bool listen(const QString& title);
     const QString& title() const { return m_title; }
     bool isListening() const;

@@ -2,15 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -194,7 +200,32 @@ QString matchEntry(const QString& folder, const QString& name) {
     return QString();
 }
 
+// True when folder is a real folder of this user that no one else may enter; made with mode
+// 0700 when missing (its parents too when makeParents).
+bool isPrivateFolder(const QString& folder, bool makeParents) {
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) ||
+        folder.size() > kMaxRuntimeFolderLength)
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    if (makeParents)
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    struct stat st {};
+    return errno == EEXIST && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
 } // namespace
+
+QString runtimeFolder() {
+    const QString xdg = envPath("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateFolder(cleanAbsolute(xdg), true))
+        return cleanAbsolute(xdg);
+    const QString own =
+        cleanAbsolute(QDir::tempPath() + QStringLiteral("/signsuite-%1").arg(::geteuid()));
+    return isPrivateFolder(own, false) ? own : QString();
+}
 
 QString settingsFolder() {
     const QString win = envPath("SIGNSUITE_WINDIR");
@@ -265,6 +296,16 @@ QString usableLocalFolder(const QString& stored, const QString& programFolder) {
     if (!real.isEmpty() && QFileInfo(real).isDir())
         return withTrailingSlash(real);
     return defaultLocalFolder(programFolder);
+}
+
+bool canWriteInto(const QString& folder, QString* reason) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".signsuite-XXXXXX")));
+    if (probe.open())
+        return true;
+    if (reason)
+        *reason =
+            QFileInfo(folder).isDir() ? probe.errorString() : QStringLiteral("No such folder");
+    return false;
 }
 
 QString withTrailingSlash(const QString& folder) {

@@ -35,6 +35,16 @@ bool ensureWorkFolder(QString* error = nullptr);
 // against what the work folder holds; the folder is created on the way (best effort).
 QString workFilePath(const QString& fileName);
 
+// The user's private runtime folder, where the single-instance channels live:
+// $XDG_RUNTIME_DIR when it is (or can be made) a folder of this user that no one else may
+// enter, else the per-user folder "signsuite-<uid>" in the temporary folder, made with mode
+// 0700. A folder too long for a socket path is passed over the same way. Empty when no
+// private folder can be had (another user holds the fallback, or it lets others in).
+QString runtimeFolder();
+
+// The longest runtime folder runtimeFolder() gives: a channel's socket path must fit.
+constexpr int kMaxRuntimeFolderLength = 76;
+
 // The program folder: $SIGNSUITE_PROGDIR, else the folder of the running executable.
 // Absolute, without a trailing "/".
 QString programFolder();
@@ -47,6 +57,10 @@ QString defaultLocalFolder(const QString& programFolder);
 // A stored Local Path as the local pane takes it: the stored folder (matched without regard
 // to case) when it still exists, else defaultLocalFolder(programFolder). Ends in "/".
 QString usableLocalFolder(const QString& stored, const QString& programFolder);
+
+// Whether a file can be made in folder now, found by making (and removing) one, so that a
+// read-only mount or a folder that is gone counts too; *reason, when not, is the system's.
+bool canWriteInto(const QString& folder, QString* reason = nullptr);
 
 // Windows spelling of a folder: native separators would be "\"; the suite's texts (Local
 // Path, status lines) keep "/" but end folders in one, as the programs expect.

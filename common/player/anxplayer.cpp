@@ -176,8 +176,7 @@ Task Engine::runFunctions(QByteArray codes, Pic p, int x, int y, int t) {
 
 Task Engine::hold(Pic p, int x, int y, int ms) {
     startStep(ms);
-    clear();
-    copyRect(p, 0, 0, p.w, p.h, x, y);
+    showPicture(p, x, y);
     co_await present();
 }
 

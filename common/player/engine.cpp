@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace player {
 
 FileKind fileKindOf(const QString& path) {
@@ -61,8 +65,6 @@ Engine::Engine(platform::Clock& clock, RandomSource& random, PresentSink& sink, 
       m_picture(kPlaneSize, 0), m_layer(kPlaneSize, 0),
       m_display(m_sw, m_sh, QImage::Format_RGB32) {
     m_display.fill(Qt::black);
-    for (int c = 0; c < 256; ++c)
-        m_lut[c] = anx::playerColour(static_cast<std::uint8_t>(c));
     setFormatCodes(QString::fromLatin1(settings::datetimeformat::kDefaultDateCode),
                    QString::fromLatin1(settings::datetimeformat::kDefaultTimeCode));
 }
@@ -140,27 +142,81 @@ void Engine::startStep(int ms) {
     m_elapsed = false;
 }
 
+namespace {
+
+// Screen pixels that are 0 take the background's pixel. Written without a branch so that
+// the compiler turns it into vector selects: black and coloured pixels alternate freely.
+void fillBlackFrom(std::uint8_t* __restrict row, const std::uint8_t* __restrict src, int n) {
+    for (int k = 0; k < n; ++k)
+        row[k] = row[k] | (src[k] & std::uint8_t(row[k] == 0 ? 0xFF : 0));
+}
+
+// The player's colour expansion (anx::playerColour) of a row. Sixteen pixels at a time:
+// each channel is made in byte lanes and the four channel vectors are interleaved into
+// blue, green, red, alpha order, which is QRgb in memory.
+void expandRow(const std::uint8_t* __restrict src, QRgb* __restrict dst, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi8(char(0xFF));
+    auto lane = [](int v) {
+        return _mm_set1_epi8(char(v));
+    };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        // Bits are masked before each shift, so nothing crosses into the next byte.
+        const __m128i r = _mm_and_si128(c, lane(0xE0));
+        const __m128i g = _mm_and_si128(c, lane(0x1C));
+        const __m128i b = _mm_and_si128(c, lane(0x03));
+        const __m128i rOn = _mm_andnot_si128(_mm_cmpeq_epi8(r, zero), lane(0x1F));
+        const __m128i gOn = _mm_andnot_si128(_mm_cmpeq_epi8(g, zero), lane(0x1F));
+        const __m128i bOn = _mm_andnot_si128(_mm_cmpeq_epi8(b, zero), lane(0x3F));
+        const __m128i rr = _mm_or_si128(r, rOn);
+        const __m128i gg = _mm_or_si128(_mm_slli_epi16(g, 3), gOn);
+        const __m128i bb = _mm_or_si128(_mm_slli_epi16(b, 6), bOn);
+        const __m128i bgLo = _mm_unpacklo_epi8(bb, gg), bgHi = _mm_unpackhi_epi8(bb, gg);
+        const __m128i raLo = _mm_unpacklo_epi8(rr, alpha), raHi = _mm_unpackhi_epi8(rr, alpha);
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLo, raLo));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = anx::playerColour(src[x]);
+}
+
+} // namespace
+
 Engine::StepWait Engine::present(int firstRow, int rowCount) {
     if (rowCount < 0) {
-        // The ANX present: background first, then the whole shown screen.
-        if (m_activeBg != 0) {
-            // Columns clipped once per row so the inner loop is a plain select.
-            const int k0 = std::max(0, -m_bgX);
-            const int k1 = std::min(m_bgW, kPlaneWidth - m_bgX);
-            for (int r = 0; r < m_bgRows; ++r) {
-                const int y = m_bgY + r;
-                if (y < 0 || y >= kPlaneHeight)
-                    continue;
-                std::uint8_t* row = &m_screen[y * kPlaneWidth + m_bgX];
-                const std::uint8_t* src = &m_bg[std::size_t(r) * m_bgW];
-                for (int k = k0; k < k1; ++k)
-                    row[k] = row[k] ? row[k] : src[k];
-            }
+        // The ANX present: background first, then the whole shown screen. Both go row by
+        // row, so a row is converted while it is still in the cache.
+        const bool bg = m_activeBg != 0;
+        const int k0 = std::max(0, -m_bgX);
+        const int k1 = bg ? std::min(m_bgW, kPlaneWidth - m_bgX) : 0;
+        const int bgTop = std::max(0, m_bgY);
+        const int bgEnd = std::min(kPlaneHeight, m_bgY + m_bgRows);
+        auto compose = [&](int y) {
+            if (k1 > k0 && y >= bgTop && y < bgEnd)
+                fillBlackFrom(&m_screen[y * kPlaneWidth + m_bgX + k0],
+                              &m_bg[std::size_t(y - m_bgY) * m_bgW + k0], k1 - k0);
+        };
+        uchar* bits = m_display.bits();
+        const qsizetype stride = m_display.bytesPerLine();
+        for (int y = 0; y < m_sh; ++y) {
+            compose(y);
+            expandRow(&m_screen[y * kPlaneWidth], reinterpret_cast<QRgb*>(bits + y * stride), m_sw);
         }
+        // Background rows below the shown screen are composed too: the screen keeps them.
+        for (int y = m_sh; y < bgEnd; ++y)
+            compose(y);
         firstRow = 0;
         rowCount = m_sh;
+    } else {
+        convertRows(firstRow, rowCount);
     }
-    convertRows(firstRow, rowCount);
     PresentedStep step;
     step.index = m_stepIndex++;
     step.startMs = m_clock.nowMs();
@@ -176,12 +232,11 @@ Engine::StepWait Engine::present(int firstRow, int rowCount) {
 void Engine::convertRows(int first, int count) {
     const int from = std::clamp(first, 0, m_sh);
     const int to = std::clamp(first + count, 0, m_sh);
-    for (int y = from; y < to; ++y) {
-        const std::uint8_t* src = &m_screen[y * kPlaneWidth];
-        auto* dst = reinterpret_cast<QRgb*>(m_display.scanLine(y));
-        for (int x = 0; x < m_sw; ++x)
-            dst[x] = m_lut[src[x]];
-    }
+    // bits() once: scanLine() of a non-const image checks for sharing on every call.
+    uchar* bits = m_display.bits();
+    const qsizetype stride = m_display.bytesPerLine();
+    for (int y = from; y < to; ++y)
+        expandRow(&m_screen[y * kPlaneWidth], reinterpret_cast<QRgb*>(bits + y * stride), m_sw);
 }
 
 void Engine::StepWait::await_suspend(std::coroutine_handle<> h) {
@@ -274,6 +329,25 @@ void Engine::copyRect(const Pic& p, int sc, int sr, int w, int h, int dx, int dy
     for (int r = 0; r < h; ++r)
         std::memcpy(&m_screen[(dy + r) * kPlaneWidth + dx], p.data + (sr + r) * p.stride + sc,
                     static_cast<std::size_t>(w));
+}
+
+void Engine::showPicture(const Pic& p, int x, int y) {
+    // The rectangle copyRect(p, 0, 0, p.w, p.h, x, y) writes, clipped the same way.
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + p.w, kPlaneWidth), y1 = std::min(y + p.h, kPlaneHeight);
+    if (x0 >= x1 || y0 >= y1) {
+        clear();
+        return;
+    }
+    // Only what the picture does not cover is cleared: no pixel is written twice.
+    std::memset(m_screen.data(), 0, std::size_t(y0) * kPlaneWidth);
+    for (int r = y0; r < y1; ++r) {
+        std::uint8_t* row = &m_screen[r * kPlaneWidth];
+        std::memset(row, 0, std::size_t(x0));
+        std::memcpy(row + x0, p.data + (r - y) * p.stride + (x0 - x), std::size_t(x1 - x0));
+        std::memset(row + x1, 0, std::size_t(kPlaneWidth - x1));
+    }
+    std::memset(&m_screen[y1 * kPlaneWidth], 0, std::size_t(kPlaneHeight - y1) * kPlaneWidth);
 }
 
 void Engine::fillRect(int x, int y, int w, int h, std::uint8_t value) {

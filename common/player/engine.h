@@ -146,6 +146,8 @@ private:
     void clear();
     void copyRect(const Pic& p, int sc, int sr, int w, int h, int dx, int dy);
     void fillRect(int x, int y, int w, int h, std::uint8_t value);
+    // clear() followed by copying the whole picture to (x, y), in one pass.
+    void showPicture(const Pic& p, int x, int y);
     void putPixel(int x, int y, std::uint8_t v) {
         if (x >= 0 && y >= 0 && x < kPlaneWidth && y < kPlaneHeight)
             m_screen[y * kPlaneWidth + x] = v;
@@ -204,7 +206,6 @@ private:
     std::vector<std::uint8_t> m_layer; // text layer of the page player
     fonts::PtnFontSet m_fonts;
     QImage m_display;
-    std::array<QRgb, 256> m_lut{};
 
     // Background store.
     std::vector<std::uint8_t> m_bg;

@@ -2,12 +2,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace player {
 
 FrameWriter::FrameWriter(QString folder) : m_folder(std::move(folder)) {
     m_manifest = QStringLiteral("step,start_ms,duration_ms,file\n");
+}
+
+bool FrameWriter::removeEarlierFrames() {
+    static const QRegularExpression frame(QStringLiteral("^frame-[0-9]{6}\\.png$"));
+    const QDir dir(m_folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != QLatin1String("manifest.csv") && !frame.match(name).hasMatch())
+            continue;
+        QFile file(dir.filePath(name));
+        if (!file.remove()) {
+            fail(QStringLiteral("Cannot remove %1 of an earlier recording: %2")
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+            return false;
+        }
+    }
+    return true;
 }
 
 void FrameWriter::fail(const QString& message) {

@@ -17,6 +17,10 @@ public:
     // Files go into folder, which must exist: "frame-000000.png" ... and "manifest.csv".
     explicit FrameWriter(QString folder);
 
+    // Removes what an earlier recording left in the folder: its "frame-NNNNNN.png" files and
+    // "manifest.csv", no other file. False (see error()) when one cannot be removed.
+    bool removeEarlierFrames();
+
     void present(const PresentedStep& step) override;
     // Writes the manifest; false (see error()) when a file could not be written.
     bool finish();

@@ -22,7 +22,7 @@ std::optional<QString> normalizePalette(const QString& text, int highest) {
         const auto n = toInteger(piece);
         if (!n) {
             // A number too large for an integer is a number outside the range: ignored.
-            static const QRegularExpression digitsOnly(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+            static const QRegularExpression digitsOnly(QStringLiteral("^[+-]?[0-9]+$"));
             if (digitsOnly.match(piece).hasMatch())
                 continue;
             return std::nullopt;
@@ -108,8 +108,15 @@ CheckResult fault(CheckFault kind, int row, int column, const QString& message) 
 } // namespace
 
 std::optional<int> toInteger(const QString& text) {
+    // Only a sign and digits: QString::toInt would let blanks around the number pass.
+    const qsizetype first = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (first == text.size())
+        return std::nullopt;
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return std::nullopt;
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
+    const int v = text.toInt(&ok, 10);
     if (!ok)
         return std::nullopt;
     return v;
@@ -137,7 +144,10 @@ QString decodeLine(const QByteArray& bytes, LineEncodings* encodings) {
             encodings->utf8.insert(text);
         return text;
     }
-    return settings::IniFile::decode(bytes);
+    QString ansi = settings::IniFile::decode(bytes);
+    if (encodings)
+        encodings->ansi.insert(ansi);
+    return ansi;
 }
 
 bool fitsWindows1252(const QString& line) {
@@ -164,9 +174,17 @@ QStringList splitLines(const QByteArray& bytes, LineEncodings* encodings) {
 }
 
 QByteArray joinLines(const QStringList& lines, const LineEncodings* encodings) {
+    // A file that holds only UTF-8 stays so: a new line does not bring in a second encoding.
+    const bool utf8File = encodings && encodings->ansi.isEmpty() && !encodings->utf8.isEmpty();
     QByteArray out;
     for (const QString& line : lines) {
-        const bool utf8 = (encodings && encodings->utf8.contains(line)) || !fitsWindows1252(line);
+        bool utf8 = false;
+        if (encodings && encodings->utf8.contains(line))
+            utf8 = true;
+        else if (encodings && encodings->ansi.contains(line))
+            utf8 = false;
+        else
+            utf8 = utf8File || !fitsWindows1252(line);
         out.append(utf8 ? line.toUtf8() : settings::IniFile::encode(line));
         out.append("\r\n");
     }

@@ -16,19 +16,21 @@ namespace playlist {
 
 // ---- lines -------------------------------------------------------------------------------
 
-// Lines that were read as UTF-8 although Windows-1252 could hold them, so that a rewrite
-// keeps each line in the encoding it came in.
+// The encoding each non-ASCII line of a file was read in, so that a rewrite keeps every
+// line as it came and adds no second encoding to a file.
 struct LineEncodings {
     QSet<QString> utf8;
+    QSet<QString> ansi; // Windows-1252
 };
 
 // Splits file bytes into lines (CR LF, LF or CR end a line); a final line end adds no
 // empty line; every line is kept whole, whatever its length. A line that is valid UTF-8 is
 // read as UTF-8, any other as Windows-1252 (names written on other systems reach their
-// files); encodings, when given, learns which lines came as UTF-8.
+// files); encodings, when given, learns how each non-ASCII line came.
 QStringList splitLines(const QByteArray& bytes, LineEncodings* encodings = nullptr);
-// Joins lines, each followed by CR LF: a line read as UTF-8 (see encodings) or one that
-// Windows-1252 cannot hold is written as UTF-8, every other as Windows-1252.
+// Joins lines, each followed by CR LF. A line read before keeps its encoding (see
+// encodings); any other is Windows-1252 when that holds every character, except in a file
+// whose non-ASCII lines all came as UTF-8, and UTF-8 otherwise.
 QByteArray joinLines(const QStringList& lines, const LineEncodings* encodings = nullptr);
 
 // Reads the lines of a SEQ/SCH file. Returns nullopt when it cannot be read (error tells).
@@ -108,7 +110,8 @@ CheckResult checkScheduleEntries(QList<ScheduleRow>& rows, const TimeLocale& loc
 // is; a kind that is no number gives the conversion message.
 CheckResult clearUnusedColumns(ScheduleRow& row);
 
-// A cell as a decimal integer, blanks around it allowed; nullopt when it is none.
+// A cell as a decimal integer: an optional sign and digits, nothing else (no blanks);
+// nullopt when it is none.
 std::optional<int> toInteger(const QString& text);
 
 // "'%s' is not a valid integer value" with the text in place of %s.

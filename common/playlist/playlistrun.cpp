@@ -43,22 +43,24 @@ QString signPathOf(const QString& path, bool* exists, QString* local) {
     return *exists ? shortP : path.toUpper();
 }
 
-// Sends the files a sequence of a schedule lists, then returns the sign-side copy of the
+// Lays out the files a sequence of a schedule lists, then returns the sign-side copy of the
 // sequence (its lines with short upper-case paths, empty lines left out) as a temporary file
 // in workFolder; null when it cannot be written ("File open error!!"), and then nothing of
 // the sequence is sent. The user's sequence file stays as it was.
-std::unique_ptr<QTemporaryFile> sendSequenceOfSchedule(const QString& sequencePath,
+std::unique_ptr<QTemporaryFile> planSequenceOfSchedule(const QString& sequencePath,
                                                        const QString& workFolder,
-                                                       const PlayListRunHooks& hooks) {
+                                                       QList<PlayListPlan::Item>& items) {
     const auto lines = readLines(platform::resolvePath(sequencePath));
     auto copy = std::make_unique<QTemporaryFile>(
         QDir(workFolder).filePath(QStringLiteral("sequence-XXXXXX.SEQ")));
-    if (!lines || !copy->open()) {
-        hooks.warn(QStringLiteral("File open error!!"));
+    const auto fail = [&items] {
+        items.append({QString(), QString(), QStringLiteral("File open error!!")});
         return nullptr;
-    }
+    };
+    if (!lines || !copy->open())
+        return fail();
     QStringList signLines;
-    QList<std::pair<QString, QString>> toSend; // sign path, local file
+    QList<PlayListPlan::Item> toSend;
     for (const QString& line : *lines) {
         if (line.isEmpty())
             continue;
@@ -67,16 +69,13 @@ std::unique_ptr<QTemporaryFile> sendSequenceOfSchedule(const QString& sequencePa
         const QString signPath = signPathOf(line, &exists, &local);
         // A missing entry keeps its line as it was, so nothing of the list is lost.
         signLines << (exists ? signPath : line);
-        toSend.append({signPath, local});
+        toSend.append({signPath, local, QString()});
     }
     const QByteArray bytes = joinLines(signLines);
-    if (copy->write(bytes) != bytes.size() || !copy->flush()) {
-        hooks.warn(QStringLiteral("File open error!!"));
-        return nullptr;
-    }
+    if (copy->write(bytes) != bytes.size() || !copy->flush())
+        return fail();
     copy->close();
-    for (const auto& [signPath, local] : toSend)
-        hooks.send(signPath, local);
+    items += toSend;
     return copy;
 }
 
@@ -121,25 +120,36 @@ QString shortUpperPath(const QString& path) {
     return platform::shortPath(real).toUpper();
 }
 
-PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFolder,
-                              const PlayListRunHooks& hooks) {
+PlayListPlan::PlayListPlan() = default;
+
+PlayListPlan::~PlayListPlan() {
+    if (!m_runFile.isEmpty())
+        QFile::remove(m_runFile);
+}
+
+std::unique_ptr<PlayListPlan> planPlayList(const QString& chosenPath, const QString& workFolder) {
+    auto plan = std::make_unique<PlayListPlan>();
     const QString runName = signPlayListNameFor(chosenPath);
     if (runName.isEmpty())
-        return PlayListRunStatus::NotPlayList;
+        return plan;
     const bool schedule = runName == QLatin1String("RUN.SCH");
 
     QDir().mkpath(workFolder);
     const QString runPath = QDir(workFolder).filePath(runName);
     QFile runFile(runPath);
-    if (!runFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return PlayListRunStatus::RunFileError;
+    if (!runFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        plan->status = PlayListRunStatus::RunFileError;
+        return plan;
+    }
     const QString chosen = platform::resolvePath(chosenPath);
     const auto lines = readLines(chosen);
     if (!QFileInfo::exists(chosen) || !lines) {
         runFile.close();
         runFile.remove();
-        return PlayListRunStatus::PlayListMissing;
+        plan->status = PlayListRunStatus::PlayListMissing;
+        return plan;
     }
+    plan->m_runFile = runPath;
 
     // Two files that the sign would know by one name: nothing is sent.
     const QList<platform::SignNameClash> clashes =
@@ -147,8 +157,10 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFold
     if (!clashes.isEmpty()) {
         runFile.close();
         runFile.remove();
-        hooks.warn(platform::signNameClashMessage(clashes.first()));
-        return PlayListRunStatus::NameClash;
+        plan->m_runFile.clear();
+        plan->items.append({QString(), QString(), platform::signNameClashMessage(clashes.first())});
+        plan->status = PlayListRunStatus::NameClash;
+        return plan;
     }
 
     QStringList runLines;
@@ -159,21 +171,38 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFold
         bool exists = false;
         QString local;
         const QString signPath = signPathOf(entry.path, &exists, &local);
-        std::unique_ptr<QTemporaryFile> sequenceCopy;
         if (extensionOf(signPath) == QLatin1String(".SEQ")) {
             if (!schedule)
                 continue; // sequences do not nest
-            if (exists)
-                sequenceCopy = sendSequenceOfSchedule(entry.path, workFolder, hooks);
+            if (exists) {
+                if (auto copy = planSequenceOfSchedule(entry.path, workFolder, plan->items)) {
+                    local = copy->fileName();
+                    plan->m_copies.push_back(std::move(copy));
+                }
+            }
         }
         runLines << (exists ? fileNameOf(signPath) : QString()) + entry.rest;
-        hooks.send(signPath, sequenceCopy ? sequenceCopy->fileName() : local);
+        plan->items.append({signPath, local, QString()});
     }
     runFile.write(joinLines(runLines));
     runFile.close();
-    hooks.send(runName, runPath);
-    QFile::remove(runPath);
-    return PlayListRunStatus::Done;
+    plan->items.append({runName, runPath, QString()});
+    plan->status = PlayListRunStatus::Done;
+    return plan;
+}
+
+PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFolder,
+                              const PlayListRunHooks& hooks) {
+    const std::unique_ptr<PlayListPlan> plan = planPlayList(chosenPath, workFolder);
+    for (const PlayListPlan::Item& item : plan->items) {
+        if (!item.warning.isEmpty()) {
+            if (hooks.warn)
+                hooks.warn(item.warning);
+        } else if (hooks.send) {
+            hooks.send(item.signPath, item.localFile);
+        }
+    }
+    return plan->status;
 }
 
 } // namespace playlist

@@ -2,6 +2,8 @@
 
 #include "common/platform/paths.h"
 
+#include <algorithm>
+
 namespace settings {
 
 namespace {
@@ -43,6 +45,47 @@ SignSize defaultSignSize(FramixUser user) {
     }
 }
 
+SignSizeRange signSizeRange(FramixUser user) {
+    if (user == FramixUser::Tallo)
+        return {16, 512, 8, 128};
+    return {16, 512, 8, 256};
+}
+
+QString signSizeRefusal(FramixUser user, int width, int height) {
+    const SignSizeRange r = signSizeRange(user);
+    if (width < r.minWidth || width > r.maxWidth)
+        return QStringLiteral("Width must be between %1 and %2.").arg(r.minWidth).arg(r.maxWidth);
+    if (height < r.minHeight || height > r.maxHeight)
+        return QStringLiteral("Height must be between %1 and %2.")
+            .arg(r.minHeight)
+            .arg(r.maxHeight);
+    return {};
+}
+
+QString correctionNotice(const QStringList& corrected) {
+    if (corrected.isEmpty())
+        return {};
+    return QStringLiteral("%1 holds settings out of range:\n").arg(QLatin1String(kFramixIniName)) +
+           corrected.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+void bringIntoRange(int& value, int lo, int hi, const char* key, QStringList& corrected) {
+    const int kept = std::clamp(value, lo, hi);
+    if (kept == value)
+        return;
+    corrected << QStringLiteral("%1=%2 is outside %3 to %4: %5 is used.")
+                     .arg(QLatin1String(key))
+                     .arg(value)
+                     .arg(lo)
+                     .arg(hi)
+                     .arg(kept);
+    value = kept;
+}
+
+} // namespace
+
 FramixIni::FramixIni() : m_ini(defaultPath()) {}
 
 FramixIni::FramixIni(const QString& path) : m_ini(path) {}
@@ -60,6 +103,9 @@ FramixSettings FramixIni::load(FramixUser user, QString* badKey) const {
     const SignSize size = defaultSignSize(user);
     s.signWidth = num(kSystem, "Sign Width", size.width);
     s.signHeight = num(kSystem, "Sign Height", size.height);
+    const SignSizeRange range = signSizeRange(user);
+    bringIntoRange(s.signWidth, range.minWidth, range.maxWidth, "Sign Width", s.corrected);
+    bringIntoRange(s.signHeight, range.minHeight, range.maxHeight, "Sign Height", s.corrected);
     s.runSpeed = num(kSystem, "Run Speed", s.runSpeed);
     s.aviStretch = num(kSystem, "AVI Stretch", s.aviStretch);
     s.lastZoom = num(kSystem, "Last Zoom", s.lastZoom);

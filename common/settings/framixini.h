@@ -5,6 +5,7 @@
 #include "common/settings/inifile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -36,6 +37,9 @@ struct FramixSettings {
     int colorKind = 2;
     std::array<int, kPaletteEntries> colors = {255, 255, 255, 255, 255, 255, 255, 255,
                                                255, 255, 255, 255, 255, 255, 255, 255};
+    // Values the file held out of range, brought into it on reading, one line each; empty
+    // when nothing needed it. A program says these once (correctionNotice).
+    QStringList corrected;
 };
 
 // The sign size defaults of a program: {width, height}.
@@ -44,6 +48,19 @@ struct SignSize {
     int height;
 };
 SignSize defaultSignSize(FramixUser user);
+
+// The sign sizes a program takes, from its Setup and from the file: the launcher's 16-512 x
+// 8-256 (the player's screen) for the editors and the launcher, 16-512 x 8-128 for the score
+// editor.
+struct SignSizeRange {
+    int minWidth, maxWidth, minHeight, maxHeight;
+};
+SignSizeRange signSizeRange(FramixUser user);
+// Setup input checked against the range: empty when both fit, otherwise the refusal naming
+// the range ("Width must be between 16 and 512.").
+QString signSizeRefusal(FramixUser user, int width, int height);
+// The one message about values brought into range, or empty when there were none.
+QString correctionNotice(const QStringList& corrected);
 
 class FramixIni {
 public:
@@ -56,7 +73,8 @@ public:
     bool exists() const { return m_ini.exists(); }
 
     // Every key with the defaults of user. A value that is not a number reads as its
-    // default; *badKey (when given) names the first such key.
+    // default; *badKey (when given) names the first such key. A sign size outside user's
+    // range is brought into it and listed in corrected.
     FramixSettings load(FramixUser user, QString* badKey = nullptr) const;
 
     // Writes the keys user owns, in table order: Framix its System, Directory and Font keys;

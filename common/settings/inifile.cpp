@@ -8,10 +8,13 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <unordered_map>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,12 +31,13 @@ struct Line {
     qsizetype next;
 };
 
+// Offsets into the file's bytes: a large file (a page file of 22 MB) is indexed, not copied.
 struct Entry {
-    qsizetype line; // index into ParsedIni::lines
-    QString key;
-    QString value;
-    qsizetype keyStart; // offsets in the text, for rewriting the line
+    qsizetype line;     // index into ParsedIni::lines
+    qsizetype keyStart; // the key, trimmed; also where a rewrite of the line splices
     qsizetype keyEnd;
+    qsizetype valueStart; // the value, trimmed
+    qsizetype valueEnd;
 };
 
 struct Section {
@@ -44,7 +48,7 @@ struct Section {
 };
 
 struct ParsedIni {
-    QString text;
+    QByteArray bytes; // Windows-1252: one character a byte, so offsets are text positions
     std::vector<Line> lines;
     std::vector<Section> sections; // section "" holds lines before the first header
     // Snapshots that serve many reads index their sections by case-folded name.
@@ -66,6 +70,9 @@ namespace {
 struct CodePage {
     std::array<char16_t, 256> toUnicode{};
     QHash<char16_t, char> fromUnicode;
+    // The byte of each character below 256 (-1: none), so the common characters need no
+    // hash look-up.
+    std::array<std::int16_t, 256> lowBytes{};
 
     CodePage() {
         QStringDecoder dec("windows-1252", QStringConverter::Flag::Stateless);
@@ -80,6 +87,11 @@ struct CodePage {
             }
             toUnicode[b] = u;
             fromUnicode.insert(u, char(b));
+        }
+        for (int u = 0; u < 256; ++u) {
+            const auto it = fromUnicode.constFind(char16_t(u));
+            lowBytes[std::size_t(u)] =
+                it == fromUnicode.constEnd() ? std::int16_t(-1) : std::int16_t(std::uint8_t(*it));
         }
     }
 };
@@ -102,53 +114,79 @@ QStringView trimmed(QStringView v) {
     return v.mid(a, b - a);
 }
 
+// [a, b) of the bytes without the blanks at either end. Every byte up to 0x20 decodes to
+// itself, so a blank byte is a blank character.
+std::pair<qsizetype, qsizetype> trimmedRange(const char* d, qsizetype a, qsizetype b) {
+    while (a < b && std::uint8_t(d[a]) <= 0x20)
+        ++a;
+    while (b > a && std::uint8_t(d[b - 1]) <= 0x20)
+        --b;
+    return {a, b};
+}
+
 Parsed parse(const QByteArray& bytes) {
     Parsed p;
-    p.text = IniFile::decode(bytes);
-    const QString& t = p.text;
+    p.bytes = bytes;
+    const char* d = bytes.constData();
+    const qsizetype size = bytes.size();
+    // Room for every line at once: a large file's index is not copied as it grows.
+    p.lines.reserve(std::size_t(std::count(d, d + size, '\n')) + 1);
     qsizetype pos = 0;
-    while (pos < t.size()) {
+    while (pos < size) {
         // A line ends in CR LF, LF or CR alone.
         qsizetype end = pos;
-        while (end < t.size() && t[end] != u'\n' && t[end] != u'\r')
+        while (end < size && d[end] != '\n' && d[end] != '\r')
             ++end;
         qsizetype next = end;
-        if (next < t.size())
-            next += (t[next] == u'\r' && next + 1 < t.size() && t[next + 1] == u'\n') ? 2 : 1;
+        if (next < size)
+            next += (d[next] == '\r' && next + 1 < size && d[next + 1] == '\n') ? 2 : 1;
         p.lines.push_back({pos, end, next});
         pos = next;
     }
     p.sections.push_back({QString(), -1, -1, {}});
     for (qsizetype i = 0; i < qsizetype(p.lines.size()); ++i) {
         const Line& l = p.lines[size_t(i)];
-        QStringView raw = QStringView(t).mid(l.start, l.end - l.start);
-        QStringView line = trimmed(raw);
-        if (line.isEmpty())
+        const auto [a, b] = trimmedRange(d, l.start, l.end);
+        if (a == b)
             continue;
-        if (line.front() == u'[') {
-            qsizetype close = line.lastIndexOf(u']');
-            if (close > 0) {
+        if (d[a] == '[') {
+            qsizetype close = b - 1;
+            while (close > a && d[close] != ']')
+                --close;
+            if (close > a) {
+                const auto [na, nb] = trimmedRange(d, a + 1, close);
                 p.sections.push_back(
-                    {trimmed(line.mid(1, close - 1)).toString(), i, i, std::vector<Entry>{}});
+                    {IniFile::decode(bytes.mid(na, nb - na)), i, i, std::vector<Entry>{}});
                 continue;
             }
         }
         Section& s = p.sections.back();
         s.lastLine = i;
-        const qsizetype eq = raw.indexOf(u'=');
-        if (eq < 0) // a line without "=" holds no key
+        const char* eq = static_cast<const char*>(std::memchr(d + l.start, '=', l.end - l.start));
+        if (!eq) // a line without "=" holds no key
             continue;
-        QStringView key = trimmed(raw.left(eq));
-        const qsizetype keyStart = l.start + (key.data() - raw.data());
-        Entry e{i, key.toString(), trimmed(raw.mid(eq + 1)).toString(), keyStart,
-                keyStart + key.size()};
-        s.entries.push_back(std::move(e));
+        const auto [ka, kb] = trimmedRange(d, l.start, eq - d);
+        const auto [va, vb] = trimmedRange(d, eq - d + 1, l.end);
+        s.entries.push_back(Entry{i, ka, kb, va, vb});
     }
     return p;
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// The key of an entry as text.
+QString keyOf(const Parsed& p, const Entry& e) {
+    return IniFile::decode(p.bytes.mid(e.keyStart, e.keyEnd - e.keyStart));
+}
+
+// Whether the entry's key is name, without regard to case (as sameName), without copying.
+bool keyIs(const Parsed& p, const Entry& e, QStringView name) {
+    const qsizetype n = e.keyEnd - e.keyStart;
+    if (n != name.size()) // case folding keeps the length of the text
+        return false;
+    QVarLengthArray<char16_t, 64> text(n);
+    const CodePage& cp = codePage();
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = cp.toUnicode[std::uint8_t(p.bytes[e.keyStart + i])];
+    return QStringView(text.data(), n).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool sameName(const QString& a, QStringView b) {
@@ -181,7 +219,7 @@ const Section* findSection(const Parsed& p, QStringView section) {
 const Entry* findEntry(const Parsed& p, QStringView section, QStringView key) {
     if (const Section* s = findSection(p, section))
         for (const Entry& e : s->entries)
-            if (sameName(e.key, key))
+            if (keyIs(p, e, key))
                 return &e;
     return nullptr;
 }
@@ -209,7 +247,8 @@ std::optional<QString> findValue(const Parsed& p, const QString& section, const 
     const Entry* e = findEntry(p, trimmed(section), trimmed(key));
     if (!e)
         return std::nullopt;
-    return copyValue(e->value, maxChars);
+    return copyValue(IniFile::decode(p.bytes.mid(e->valueStart, e->valueEnd - e->valueStart)),
+                     maxChars);
 }
 
 // Text that a value line may hold: line ends would split the line into two.
@@ -246,11 +285,16 @@ QString IniFile::decode(const QByteArray& bytes) {
 
 QByteArray IniFile::encode(const QString& text) {
     const CodePage& cp = codePage();
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
     for (QChar c : text) {
+        if (c.unicode() < 256) {
+            const std::int16_t b = cp.lowBytes[c.unicode()];
+            *o++ = b < 0 ? '?' : char(b);
+            continue;
+        }
         auto it = cp.fromUnicode.constFind(c.unicode());
-        out.append(it == cp.fromUnicode.constEnd() ? '?' : *it);
+        *o++ = it == cp.fromUnicode.constEnd() ? '?' : *it;
     }
     return out;
 }
@@ -304,9 +348,9 @@ QStringList IniSnapshot::keys(const QString& section) const {
     for (const Entry& e : s->entries) {
         bool seen = false;
         for (const QString& k : out)
-            seen = seen || sameName(k, e.key);
+            seen = seen || keyIs(*m_parsed, e, k);
         if (!seen)
-            out << e.key;
+            out << keyOf(*m_parsed, e);
     }
     return out;
 }
@@ -487,7 +531,7 @@ QByteArray IniFile::withValues(const QByteArray& bytes, const QList<Write>& writ
             continue;
         seen.insert(name);
         for (const Entry& e : sec.entries) {
-            const QString k = slot(name, fold(e.key));
+            const QString k = slot(name, fold(keyOf(p, e)));
             if (!entryAt.contains(k))
                 entryAt.insert(k, e.line);
             entryOfLine[e.line] = &e;

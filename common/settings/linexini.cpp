@@ -28,7 +28,7 @@ QString LinexIni::defaultPath() {
     return platform::settingsFilePath(QLatin1String(kLinexIniName));
 }
 
-void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
+void LinexIni::load(Tsysinfo& info, LinexSignTable& table, QStringList* corrections) const {
     const IniSnapshot snap = m_ini.snapshot();
     const Tsysinfo d;
     const auto num = [&snap](const char* sec, const char* key, int def) {
@@ -38,11 +38,23 @@ void LinexIni::load(Tsysinfo& info, LinexSignTable& table) const {
     info.signId = num("Send", "SignID", d.signId);
     info.port = std::int16_t(num("Send", "PORT", d.port));
     info.speed = num("Send", "SPEED", d.speed);
-    // A page record holds 100 frames: a value outside 1..100 is brought into range before
-    // it is narrowed, so 300 does not arrive as 44 nor 256 as 0.
-    info.frames = std::uint8_t(std::clamp(num("Screen", "Frames", d.frames), 1, kLinexMaxFrames));
-    info.width = std::uint16_t(num("Screen", "Width", d.width));
-    info.height = std::uint16_t(num("Screen", "Height", d.height));
+    // Brought into range before they are narrowed, so Frames=300 does not arrive as 44 nor
+    // Height=-1 as 65535 (a page of 4 frames would then take over a gigabyte).
+    const auto screen = [&](const char* key, int def, int low, int high) {
+        const int v = num("Screen", key, def);
+        const int in = std::clamp(v, low, high);
+        if (in != v && corrections)
+            *corrections << QStringLiteral("%1: %2 %3 is outside %4 to %5; %6 is used.")
+                                .arg(QLatin1String(kLinexIniName), QLatin1String(key))
+                                .arg(v)
+                                .arg(low)
+                                .arg(high)
+                                .arg(in);
+        return in;
+    };
+    info.frames = std::uint8_t(screen("Frames", d.frames, 1, kLinexMaxFrames));
+    info.width = std::uint16_t(screen("Width", d.width, kLinexMinWidth, kLinexMaxWidth));
+    info.height = std::uint16_t(screen("Height", d.height, kLinexMinHeight, kLinexMaxHeight));
     info.tcp = std::uint8_t(num("Connection", "IS TCP", d.tcp));
     info.crcCheck = num("Connection", "CRC Check", d.crcCheck);
     info.crcWaitMs = num("Connection", "CRC Wait MSec", d.crcWaitMs);
@@ -81,11 +93,15 @@ WriteStatus LinexIni::save(const Tsysinfo& info, const LinexSignTable& table) {
     return m_ini.writeAll(w);
 }
 
-WriteStatus LinexIni::loadAtStart(Tsysinfo& info, LinexSignTable& table) {
+WriteStatus LinexIni::loadAtStart(Tsysinfo& info, LinexSignTable& table, QStringList* corrections) {
     const bool existed = exists();
-    load(info, table);
+    QStringList corrected;
+    load(info, table, &corrected);
+    if (corrections)
+        *corrections << corrected;
     info.crcCheck = 0;
-    if (existed && info.speed == 6)
+    // Corrected values are written back at once, so they are said at one start only.
+    if (existed && info.speed == 6 && corrected.isEmpty())
         return WriteStatus::Ok;
     info.speed = 6;
     return save(info, table);

@@ -15,6 +15,11 @@ inline constexpr const char* kLinexIniName = "LINEX.INI";
 inline constexpr int kLinexSignRows = 50;
 // Frames per page that a page record can hold.
 inline constexpr int kLinexMaxFrames = 100;
+// Sign width and frame height: the player's screen, to which Preview hands them.
+inline constexpr int kLinexMinWidth = 16;
+inline constexpr int kLinexMaxWidth = 512;
+inline constexpr int kLinexMinHeight = 8;
+inline constexpr int kLinexMaxHeight = 256;
 
 // The settings record, with the defaults used for missing keys.
 struct Tsysinfo {
@@ -52,13 +57,17 @@ public:
     IniFile& file() { return m_ini; }
     bool exists() const { return m_ini.exists(); }
 
-    // Every key with its default; Frames is brought into 1..kLinexMaxFrames.
-    void load(Tsysinfo& info, LinexSignTable& table) const;
+    // Every key with its default. Frames, Width and Height are brought into their ranges
+    // (1-100, 16-512, 8-256); each value corrected adds a sentence to *corrections
+    // ("LINEX.INI: Height -1 is outside 8 to 256; 8 is used.").
+    void load(Tsysinfo& info, LinexSignTable& table, QStringList* corrections = nullptr) const;
     // Every key in the file's order: SYSTEM, Send, Screen, Connection, then SIGN 1..50.
     WriteStatus save(const Tsysinfo& info, const LinexSignTable& table);
-    // Start-up: load, CRC check forced to 0, and the file written when it did not exist or
-    // the speed read was not 6 (then set to 6: every start begins at 9600 bit/s).
-    WriteStatus loadAtStart(Tsysinfo& info, LinexSignTable& table);
+    // Start-up: load, CRC check forced to 0, and the file written when it did not exist, the
+    // speed read was not 6 (then set to 6: every start begins at 9600 bit/s) or a screen
+    // value had to be corrected.
+    WriteStatus loadAtStart(Tsysinfo& info, LinexSignTable& table,
+                            QStringList* corrections = nullptr);
     // The sign selector's names: entries 1, 2, ... up to the first name that is empty or
     // blanks only.
     static QStringList selectorNames(const LinexSignTable& table);

@@ -23,6 +23,16 @@ std::uint8_t signIdByte(const QString& idText) {
     return ok ? std::uint8_t(v & 0xff) : 0;
 }
 
+QStringList groupNamesOf(const QString& groupsCell) {
+    QStringList names;
+    for (const QString& part : groupsCell.split(QLatin1Char(','))) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
 QString comPortDevice(const QString& portName) {
     return platform::comPortDevice(portName, TransIni().configuredPortDevice(portName));
 }
@@ -62,6 +72,8 @@ TransSettings TransIni::load(const QString& programFolder, bool writeBackFormats
     s.signId = std::uint8_t(snap.readInt(kSystem, QStringLiteral("Sign ID"), 1) & 0xff);
     s.location = snap.readInt(kSystem, QStringLiteral("Location"), s.location);
     s.graphicsEditorPath = graphicsEditorPath();
+    const int links = snap.readInt(kSystem, QStringLiteral("Group Links"), kDefaultGroupLinks);
+    s.groupLinks = links >= 1 && links <= kMaxGroupLinks ? links : kDefaultGroupLinks;
     s.localPath = platform::withTrailingSlash(
         snap.readString(kSystem, QStringLiteral("Local Path"), programFolder));
     return s;
@@ -93,6 +105,7 @@ SignTable TransIni::signTable() const {
         row.name = snap.readString(signSection(n), QStringLiteral("Name"));
         row.ip = snap.readString(signSection(n), QStringLiteral("IP Address"));
         row.id = snap.readString(signSection(n), QStringLiteral("Sign ID"), QStringLiteral("1"));
+        row.groups = snap.readString(signSection(n), QStringLiteral("Groups"));
     }
     return t;
 }
@@ -146,11 +159,18 @@ WriteStatus TransIni::save(const TransSettings& s, const SignTable& table) {
         {kSystem, QStringLiteral("Sign ID"), num(s.signId)},
         {kSystem, QStringLiteral("Local Path"), s.localPath},
     };
+    // Keys the Part does not know are written only where they say something or were there
+    // already, so a file of a program without groups stays as it was.
+    const IniSnapshot snap = m_ini.snapshot();
+    if (s.groupLinks != kDefaultGroupLinks || snap.hasKey(kSystem, QStringLiteral("Group Links")))
+        w.append({kSystem, QStringLiteral("Group Links"), num(s.groupLinks)});
     for (int n = 1; n <= kSignTableRows; ++n) {
         const TSIGN_TBL& row = table[size_t(n - 1)];
         w.append({signSection(n), QStringLiteral("Name"), row.name});
         w.append({signSection(n), QStringLiteral("IP Address"), row.ip});
         w.append({signSection(n), QStringLiteral("Sign ID"), num(signIdByte(row.id))});
+        if (!row.groups.isEmpty() || snap.hasKey(signSection(n), QStringLiteral("Groups")))
+            w.append({signSection(n), QStringLiteral("Groups"), row.groups});
     }
     return m_ini.writeAll(w);
 }

@@ -14,6 +14,11 @@ namespace settings {
 inline constexpr const char* kTransIniName = "TRANS.INI";
 inline constexpr int kSignTableRows = 50;
 inline constexpr const char* kDefaultGraphicsEditor = "Pixlet.exe";
+// The group every sign of the table belongs to; no row can name it.
+inline constexpr const char* kAllSignsGroup = "All signs";
+// How many signs a group command reaches at once over TCP/IP (System / Group Links).
+inline constexpr int kDefaultGroupLinks = 16;
+inline constexpr int kMaxGroupLinks = 50;
 
 // One row of the sign table as the Setup grid holds it (section "SIGN n"): the ID is kept as
 // the text of the grid cell; signIdByte() turns it into the one-byte sign ID.
@@ -21,6 +26,7 @@ struct TSIGN_TBL {
     QString name;
     QString ip;
     QString id = QStringLiteral("1");
+    QString groups; // key "Groups": group names separated by commas
 };
 using SignTable = std::array<TSIGN_TBL, kSignTableRows>;
 
@@ -43,6 +49,7 @@ struct TransSettings {
     bool checkDialTone = true;
     QString phoneNumber;
     QString graphicsEditorPath = QStringLiteral("Pixlet.exe");
+    int groupLinks = kDefaultGroupLinks; // 1 to kMaxGroupLinks
 };
 
 // The launcher's tool flags in section "Main Menu".
@@ -65,6 +72,10 @@ struct FormatCodes {
 // The sign ID of a text as the sign table stores it: the decimal number kept in one byte
 // (300 gives 44, 256 gives 0); text that is not a number gives 0.
 std::uint8_t signIdByte(const QString& idText);
+
+// The group names of a Groups cell: split at commas, blanks around each name dropped, empty
+// names left out, a name repeated (without regard to case) kept once.
+QStringList groupNamesOf(const QString& groupsCell);
 
 // The device for a port name ("COM1".."COM5"): TRANS.INI [Ports] in the settings folder,
 // else /dev/ttyS0../dev/ttyS4.

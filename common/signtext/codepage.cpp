@@ -67,4 +67,18 @@ QByteArray encode(CodePage page, const QString& text) {
     });
 }
 
+QString unmappable(CodePage page, const QString& text) {
+    QString out;
+    QList<char32_t> seen;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80 || seen.contains(c))
+            continue;
+        seen.append(c);
+        const QString one = QString::fromUcs4(&c, 1);
+        if (decode(page, encode(page, one)) != one)
+            out += one;
+    }
+    return out;
+}
+
 } // namespace signtext

@@ -13,5 +13,8 @@ enum class CodePage { Windows1252, Cp437 };
 QString decode(CodePage page, const QByteArray& bytes);
 // Encodes text in the given code page; characters it lacks become "?".
 QByteArray encode(CodePage page, const QString& text);
+// The characters of text the code page lacks (what encode turns into "?"), each once, in
+// the order they first occur; empty when every character has its byte.
+QString unmappable(CodePage page, const QString& text);
 
 } // namespace signtext

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -53,8 +54,7 @@ int readInt(const settings::IniSnapshot& ini, const QString& section, const QStr
 }
 
 // Place, font, colour and kind, the same in the editor's field and the sign text's.
-template <class From, class To>
-void copyLook(const From& from, To& to) {
+template <class From, class To> void copyLook(const From& from, To& to) {
     to.x = from.x;
     to.y = from.y;
     to.font = from.font;
@@ -126,6 +126,20 @@ void ScoreDocument::refreshMarkers() {
     }
 }
 
+QString ScoreDocument::lostInFile() const {
+    QString all;
+    for (const ScoreDocField& f : fields)
+        all += f.text + f.caption;
+    return unmappable(CodePage::Windows1252, all);
+}
+
+QString ScoreDocument::lostOnSign() const {
+    QString all;
+    for (const ScoreDocField& f : fields)
+        all += f.text;
+    return unmappable(CodePage::Cp437, all);
+}
+
 QByteArray ScoreDocument::oemText(int index) const {
     return encode(CodePage::Cp437, fields[index].text).left(kScoreTextMax);
 }
@@ -156,6 +170,7 @@ ScoreLoadStatus ScoreDocument::loadBytes(const QByteArray& bytes) {
     if (!hasFrame(ini))
         return ScoreLoadStatus::FormatError;
     clearFields();
+    corrected.clear();
     signId = int(std::clamp<std::int64_t>(readNumber(ini, kFrame, QStringLiteral("Sign ID"), 1), 1,
                                           kScoreSignIdMax));
     displayTime = std::clamp<std::int64_t>(
@@ -171,12 +186,20 @@ ScoreLoadStatus ScoreDocument::loadBytes(const QByteArray& bytes) {
         f.colour = readInt(ini, s, QStringLiteral("Color"), 0);
         f.kind = readInt(ini, s, QStringLiteral("Font Type"), 0);
         f.textType = readInt(ini, s, QStringLiteral("Text Type"), 0);
+        if (f.textType < 0 || f.textType > int(ScoreTextType::Fahrenheit)) {
+            // Shown and sent alike: the preview would draw the text and the export drop it.
+            corrected << QStringLiteral("Text %1: Text Type %2 is not one of 0 to 6; it is read "
+                                        "as String (0).")
+                             .arg(i + 1)
+                             .arg(f.textType);
+            f.textType = int(ScoreTextType::String);
+        }
     }
     refreshMarkers();
     return ScoreLoadStatus::Ok;
 }
 
-ScoreFileResult ScoreDocument::save(const QString& path) const {
+QByteArray ScoreDocument::fileBytes() const {
     QList<settings::IniFile::Write> w;
     w.append({kFrame, QStringLiteral("Sign ID"), QString::number(signId)});
     w.append({kFrame, QStringLiteral("Display time"), QString::number(displayTime)});
@@ -192,9 +215,30 @@ ScoreFileResult ScoreDocument::save(const QString& path) const {
         w.append({s, QStringLiteral("Font Type"), QString::number(f.kind)});
         w.append({s, QStringLiteral("Text Type"), QString::number(f.textType)});
     }
-    settings::IniFile ini(path);
-    if (ini.writeAll(w) != settings::WriteStatus::Ok)
-        return {false, ini.lastError()};
+    return settings::IniFile::withValues(QByteArray(), w);
+}
+
+ScoreFileResult ScoreDocument::save(const QString& path) const {
+    const QByteArray bytes = fileBytes();
+    const auto failed = [&path](const QString& why) {
+        return ScoreFileResult{false,
+                               QStringLiteral("Cannot write the score file %1: %2").arg(path, why)};
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A pipe or a terminal ("/dev/stdout"): written straight through, never read.
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            return failed(out.errorString());
+        return {};
+    }
+    if (info.exists() && !info.isWritable())
+        return failed(QStringLiteral("it is read-only."));
+    // The document is the whole file: what another score held there is replaced, and a
+    // failed write leaves that file as it was.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return failed(out.errorString());
     return {};
 }
 

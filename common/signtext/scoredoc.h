@@ -3,10 +3,12 @@
 // kept in a score file (".SCR", INI-structured, Windows-1252) and turned into score sign
 // text. Shared by the score editor and the console, so both read, write, export and import
 // a score the same way.
+#include "common/signtext/codepage.h"
 #include "common/signtext/score.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -53,26 +55,37 @@ public:
     std::int64_t displayTime = 1; // 1..8553600 seconds
     QString fileName;             // full path, upper case
     bool modified = false;
+    // What the last load found out of range and read otherwise, one line each.
+    QStringList corrected;
 
     // Every field empty with its default caption and all numbers 0.
     void clearFields();
     // The rows' refresh: a field of text type 2..6 takes its marker text, as if typed.
     void refreshMarkers();
 
+    // The characters a score file (Windows-1252) would turn into "?", from the texts and
+    // captions, each once; empty when none.
+    QString lostInFile() const;
+    // The characters of the texts the sign's set (CP437) lacks, sent as "?".
+    QString lostOnSign() const;
     // The field's text in the sign's character set, at most 127 bytes.
     QByteArray oemText(int index) const;
     // The fields as sign text sees them.
     QList<ScoreField> signFields() const;
 
     // Reads a score file into the document: fields cleared, sign ID and display time kept
-    // within their ranges, unreadable numbers at their defaults, rows refreshed. A file
-    // without section "Frame" (or one that cannot be read) changes nothing. fileName and
-    // the modified flag are the caller's.
+    // within their ranges, unreadable numbers at their defaults, a Text Type outside 0..6
+    // read as String (listed in corrected), rows refreshed. A file without section "Frame"
+    // (or one that cannot be read) changes nothing. fileName and the modified flag are the
+    // caller's.
     ScoreLoadStatus load(const QString& path);
     // The same for the bytes of a score file (never OpenError).
     ScoreLoadStatus loadBytes(const QByteArray& bytes);
-    // Writes the score file: "Frame", then the 20 sections with their keys in order. A file
-    // that cannot be written is left as it was.
+    // The score file's bytes: "Frame", then the 20 sections with their keys in order.
+    QByteArray fileBytes() const;
+    // Writes fileBytes() to path, replacing what the file held; a pipe or terminal is
+    // written straight through. A file that cannot be written is left as it was; the error
+    // names the score file.
     ScoreFileResult save(const QString& path) const;
 
     // The sign text of the document, line ends CR LF.

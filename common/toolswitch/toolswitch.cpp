@@ -188,9 +188,9 @@ StartDecision singleInstanceStart(const QString& title, platform::InstanceChanne
         return StartDecision::HandOver;
     if (channel.listen(title))
         return StartDecision::Run;
-    // Another copy took the title between the two steps: hand over to it.
-    platform::activateRunningInstance(title);
-    return StartDecision::HandOver;
+    // Another copy took the title between the two steps: hand over to it. Without one (no
+    // private runtime folder) the program runs, only without its channel.
+    return platform::activateRunningInstance(title) ? StartDecision::HandOver : StartDecision::Run;
 }
 
 StartDecision singleInstanceStart(Program program, platform::InstanceChannel& channel) {

@@ -263,7 +263,7 @@ void LocalFilePane::ViewFileClick() {
     if (m_options.viewFile)
         m_options.viewFile(path);
     else
-        openWithDesktop(path, this);
+        openWithDesktop(path, this, m_options.opener);
 }
 
 void LocalFilePane::CopyToClick() {
@@ -319,10 +319,17 @@ void LocalFilePane::DelFileClick() {
         return;
     if (!m_prompter.askYesNo(this, kWarning, kSure))
         return;
-    for (const QString& n : names)
-        QFile::remove(QDir(m_folder).filePath(n));
+    QStringList failed;
+    for (const QString& n : names) {
+        QFile file(QDir(m_folder).filePath(n));
+        if (!file.remove())
+            failed << QStringLiteral("The file '%1' could not be deleted: %2")
+                          .arg(file.fileName(), file.errorString());
+    }
     refreshFiles();
     emit filesRemoved();
+    if (!failed.isEmpty())
+        m_prompter.warning(this, kWarning, failed.join(QLatin1Char('\n')));
 }
 
 } // namespace ui

@@ -32,8 +32,11 @@ struct LocalPaneOptions {
     bool moveReplacesTarget = false;
     // The shown folder becomes the process's current folder.
     bool followCurrentFolder = false;
-    // "View File" and a double click: shows a file; empty means the desktop's viewer.
+    // "View File" and a double click: shows a file; empty means the desktop's viewer, with
+    // the suite's text viewer standing in when the desktop cannot show it.
     std::function<void(const QString& path)> viewFile;
+    // The program that shows a file on the desktop ("xdg-open" when empty).
+    QString opener;
 };
 
 class LocalFilePane : public QGroupBox {

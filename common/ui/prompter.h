@@ -78,8 +78,8 @@ public:
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
                   Button defaultButton = Button::Yes);
 
-protected:
-    // The save dialog itself, without the overwrite question; empty when cancelled.
+    // The save dialog itself, without the overwrite question; empty when cancelled. A
+    // prompter that wraps another forwards this; windows call saveFileName.
     virtual QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
                                    const QString& filter, const QString& defaultSuffix) = 0;
 };
@@ -99,8 +99,6 @@ public:
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
-
-protected:
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
                            const QString& filter, const QString& defaultSuffix) override;
 };
@@ -179,8 +177,6 @@ public:
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
-
-protected:
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
                            const QString& filter, const QString& defaultSuffix) override;
 

@@ -64,6 +64,12 @@ void TDateForm::prepare(Part part) {
     gbDate->setVisible(part == Part::Date);
     gbTime->setVisible(part == Part::Time);
     adjustSize();
+    // Typed digits go into the first field and Enter means OK, also after the last opening
+    // ended on "Cancel" or in a group that is hidden now.
+    QSpinBox* first = part == Part::Date ? seMonth : seHour;
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
+    btOk->setDefault(true);
 }
 
 std::optional<signlink::DateTimeEntry> TDateForm::finish(int result) {

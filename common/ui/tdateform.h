@@ -24,7 +24,9 @@ public:
     enum class Part { Date, Time };
     TDateForm(platform::Clock& clock, ui::Prompter& prompter, QWidget* parent = nullptr);
 
-    // Shows only the group of `part` and loads all six fields from the PC's clock.
+    // Shows only the group of `part`, loads all six fields from the PC's clock, and puts the
+    // focus in the first field shown (its text selected) with OK the default button, whatever
+    // had the focus when the dialog closed last time.
     void prepare(Part part);
     // After the dialog ended with `result`: checks both groups (a message on error) and
     // returns the six fields; nothing when cancelled or invalid. Shows both groups again.

@@ -1,14 +1,18 @@
 #include "framix/core/editor.h"
 
+#include "common/anx/jpeg.h"
 #include "common/anx/rgb332.h"
 #include "common/fonts/textrender.h"
 #include "common/platform/paths.h"
 #include "common/signtext/codepage.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace framix {
 
@@ -164,49 +168,307 @@ QString TextRenderer::missingCharacters(const anx::TextObject& object) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The document and its undo steps
 
-Editor::Editor(QSize sign) : m_sign(sign) {}
+struct Editor::Doc {
+    QList<EditorFrame> frames;
+    int current = -1;
+    QUndoStack stack;
+    // The open step: its depth, and the message as it was when it opened.
+    int depth = 0;
+    QList<EditorFrame> before;
+    int beforeCurrent = -1;
+    QString stepText;
+    int mergeKey = -1;
+    QStringList notes;
+    // Values brought into range when the file was opened, said again before saving.
+    QStringList corrections;
+    // The message came back from a recovery file: it differs from its file whatever the
+    // undo stack says.
+    bool recovered = false;
+};
+
+namespace {
+
+bool samePicture(const QImage& a, const QImage& b) {
+    return a.cacheKey() == b.cacheKey() || (a.isNull() && b.isNull());
+}
+
+// Frames compare cheaply: pictures by identity, which copies share until one is changed.
+bool sameFrame(const EditorFrame& a, const EditorFrame& b) {
+    return a.record == b.record && a.target == b.target && a.background == b.background &&
+           samePicture(a.raw, b.raw) && a.texts == b.texts;
+}
+
+// One undo step: the frames that changed, as they were and as they became. Frames before
+// and after the changed run are shared with the message, so a step costs what it changed.
+class FrameChange : public QUndoCommand {
+public:
+    FrameChange(QList<EditorFrame>* frames, int* current, const QString& text, int mergeKey, int at,
+                QList<EditorFrame> was, QList<EditorFrame> now, int currentWas, int currentNow)
+        : QUndoCommand(text), m_frames(frames), m_current(current), m_mergeKey(mergeKey), m_at(at),
+          m_was(std::move(was)), m_now(std::move(now)), m_currentWas(currentWas),
+          m_currentNow(currentNow) {}
+
+    // The change is already made when the step is pushed.
+    void redo() override {
+        if (m_applied) {
+            m_applied = false;
+            return;
+        }
+        apply(m_was.size(), m_now, m_currentNow);
+    }
+    void undo() override { apply(m_now.size(), m_was, m_currentWas); }
+    int id() const override { return m_mergeKey >= 0 ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* o = dynamic_cast<const FrameChange*>(other);
+        if (!o || o->m_mergeKey != m_mergeKey || o->m_at != m_at ||
+            o->m_was.size() != m_now.size() || o->m_now.size() != m_now.size())
+            return false;
+        m_now = o->m_now;
+        m_currentNow = o->m_currentNow;
+        return true;
+    }
+
+private:
+    void apply(qsizetype remove, const QList<EditorFrame>& insert, int current) {
+        m_frames->remove(m_at, remove);
+        for (qsizetype i = 0; i < insert.size(); ++i)
+            m_frames->insert(m_at + i, insert.at(i));
+        *m_current = m_frames->isEmpty() ? -1 : std::clamp(current, 0, int(m_frames->size()) - 1);
+    }
+
+    QList<EditorFrame>* m_frames;
+    int* m_current;
+    int m_mergeKey;
+    int m_at;
+    QList<EditorFrame> m_was, m_now;
+    int m_currentWas, m_currentNow;
+    bool m_applied = true;
+};
+
+} // namespace
+
+Editor::Step::Step(Editor& editor, const QString& text, int mergeKey) : m_doc(editor.d.get()) {
+    if (m_doc->depth++ > 0)
+        return;
+    m_doc->before = m_doc->frames;
+    m_doc->beforeCurrent = m_doc->current;
+    m_doc->stepText = text;
+    m_doc->mergeKey = mergeKey;
+}
+
+Editor::Step::~Step() {
+    Doc& d = *m_doc;
+    if (--d.depth > 0)
+        return;
+    const QList<EditorFrame> before = std::exchange(d.before, {});
+    const qsizetype nb = before.size(), na = d.frames.size();
+    qsizetype head = 0;
+    while (head < std::min(nb, na) && sameFrame(before.at(head), d.frames.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < std::min(nb, na) - head &&
+           sameFrame(before.at(nb - 1 - tail), d.frames.at(na - 1 - tail)))
+        ++tail;
+    if (head == nb && head == na)
+        return; // nothing changed: no step
+    d.stack.push(new FrameChange(&d.frames, &d.current, d.stepText, d.mergeKey, int(head),
+                                 before.mid(head, nb - head - tail),
+                                 d.frames.mid(head, na - head - tail), d.beforeCurrent, d.current));
+}
+
+Editor::Editor(QSize sign) : d(std::make_unique<Doc>()), m_sign(sign) {
+    d->stack.setUndoLimit(kUndoLimit);
+}
+
+Editor::~Editor() = default;
+Editor::Editor(Editor&&) noexcept = default;
+Editor& Editor::operator=(Editor&&) noexcept = default;
+
+const QList<EditorFrame>& Editor::frames() const {
+    return d->frames;
+}
+
+int Editor::current() const {
+    return d->current;
+}
+
+QList<EditorFrame>& Editor::edit() {
+    return d->frames;
+}
+
+QUndoStack& Editor::undoStack() {
+    return d->stack;
+}
+
+bool Editor::undo() {
+    if (d->depth > 0 || !d->stack.canUndo())
+        return false;
+    d->stack.undo();
+    return true;
+}
+
+bool Editor::redo() {
+    if (d->depth > 0 || !d->stack.canRedo())
+        return false;
+    d->stack.redo();
+    return true;
+}
+
+QStringList Editor::takeNotes() {
+    return std::exchange(d->notes, {});
+}
+
+void Editor::note(const QString& text) {
+    d->notes << text;
+}
+
+bool Editor::modified() const {
+    return d->recovered || !d->stack.isClean();
+}
+
+void Editor::setModified(bool modified) {
+    d->recovered = modified;
+    if (!modified)
+        d->stack.setClean();
+}
+
+void Editor::markSaved(const QString& path) {
+    setFileName(path);
+    setModified(false);
+    d->corrections.clear();
+}
 
 const EditorFrame* Editor::currentFrame() const {
-    return m_current >= 0 && m_current < count() ? &m_frames.at(m_current) : nullptr;
+    return d->current >= 0 && d->current < count() ? &d->frames.at(d->current) : nullptr;
 }
 
 EditorFrame* Editor::currentFrame() {
-    return m_current >= 0 && m_current < count() ? &m_frames[m_current] : nullptr;
+    return d->current >= 0 && d->current < count() ? &d->frames[d->current] : nullptr;
 }
 
 void Editor::newMessage(const QString& name) {
-    m_frames.clear();
-    m_current = -1;
+    d->stack.clear();
+    d->frames.clear();
+    d->current = -1;
+    d->corrections.clear();
+    d->recovered = false;
     m_fileName = name;
-    m_modified = false;
+    m_named = false;
+    restartStep();
 }
 
-void Editor::touchShown(const EditorFrame* before) {
-    const EditorFrame* now = currentFrame();
-    auto rect = [](const EditorFrame* f) {
-        return f ? std::array<int, 4>{f->record.x, f->record.y, f->record.w, f->record.h}
-                 : std::array<int, 4>{-1, -1, -1, -1};
-    };
-    // The shown position and size changing counts as an edit, as in the frame row's fields.
-    if (rect(before) != rect(now))
-        m_modified = true;
+void Editor::restartStep() {
+    // A new or opened message is no edit: a step open around it starts from it.
+    if (d->depth > 0) {
+        d->before = d->frames;
+        d->beforeCurrent = d->current;
+    }
 }
 
 void Editor::setCurrent(int index) {
-    if (m_frames.isEmpty())
-        return;
-    const EditorFrame before = *currentFrame();
-    m_current = std::clamp(index, 0, count() - 1);
-    touchShown(&before);
+    if (!isEmpty())
+        d->current = std::clamp(index, 0, count() - 1);
 }
 
-Outcome Editor::insertFrame(EditorFrame frame) {
-    if (count() >= kMaxFrames)
+// ---------------------------------------------------------------------------------------
+// Frame operations and the references between frames
+
+void Editor::renumber(const std::vector<int>& map, const char* why) {
+    // map[n - 1] is the new number of frame n, 0 when it is gone; numbers the map does not
+    // cover name no frame already and stay as they are (checkMessage reports them).
+    QList<EditorFrame>& frames = edit();
+    for (int i = 0; i < frames.size(); ++i) {
+        auto follow = [&](int number, const char* what) {
+            if (number < 1 || number > int(map.size()))
+                return number;
+            const int now = map[std::size_t(number - 1)];
+            if (now == 0)
+                note(QStringLiteral("Frame %1: %2 %3 named %4 and was cleared.")
+                         .arg(i + 1)
+                         .arg(QLatin1String(what))
+                         .arg(number)
+                         .arg(QLatin1String(why)));
+            return now;
+        };
+        const EditorFrame& f = frames.at(i);
+        const int target = follow(f.target, "go-to");
+        const int background = follow(f.background, "background");
+        if (target != f.target || background != f.background) {
+            frames[i].target = target;
+            frames[i].background = background;
+        }
+    }
+}
+
+void Editor::normaliseLoops() {
+    // Loops are taken in the order of their go-to frames; one whose target is not before
+    // it, or that overlaps a loop already taken, is cleared. Loop counts then lie exactly
+    // on the frames from each target through its go-to.
+    QList<EditorFrame>& frames = edit();
+    std::vector<std::uint8_t> counts(std::size_t(frames.size()), 0);
+    int lastEnd = -1;
+    for (int i = 0; i < frames.size(); ++i) {
+        const EditorFrame& f = frames.at(i);
+        if (f.target == 0)
+            continue;
+        const int first = f.target - 1;
+        if (first >= i || first <= lastEnd) {
+            note(QStringLiteral("Frame %1: the loop back to frame %2 no longer fits the frames "
+                                "around it and was cleared.")
+                     .arg(i + 1)
+                     .arg(f.target));
+            frames[i].target = 0;
+            continue;
+        }
+        std::fill(counts.begin() + first, counts.begin() + i + 1, f.record.loopCount);
+        lastEnd = i;
+    }
+    for (int i = 0; i < frames.size(); ++i)
+        if (frames.at(i).record.loopCount != counts[std::size_t(i)])
+            frames[i].record.loopCount = counts[std::size_t(i)];
+}
+
+Outcome Editor::insertFrames(QList<EditorFrame> inserted, bool ownNumbers) {
+    if (count() + inserted.size() > kMaxFrames)
         return Outcome::refused(QString::fromLatin1(text::kTooManyFrames));
-    m_frames.insert(m_current + 1, std::move(frame));
-    ++m_current;
-    m_modified = true;
+    if (inserted.isEmpty())
+        return {};
+    Step step(*this, QStringLiteral("Insert"));
+    const int at = d->current + 1;
+    const int k = int(inserted.size());
+    std::vector<int> map(static_cast<std::size_t>(count()));
+    for (int n = 1; n <= count(); ++n)
+        map[std::size_t(n - 1)] = n <= at ? n : n + k;
+    renumber(map, "no frame");
+    if (ownNumbers) {
+        // The inserted message's numbers name its own frames, which now follow frame at.
+        for (int i = 0; i < k; ++i) {
+            EditorFrame& f = inserted[i];
+            auto shift = [&](int& number, const char* what) {
+                if (number == 0)
+                    return;
+                if (number > k) {
+                    note(QStringLiteral("Frame %1: %2 %3 names no frame of the inserted message "
+                                        "and was cleared.")
+                             .arg(at + i + 1)
+                             .arg(QLatin1String(what))
+                             .arg(number));
+                    number = 0;
+                } else {
+                    number += at;
+                }
+            };
+            shift(f.target, "go-to");
+            shift(f.background, "background");
+        }
+    }
+    QList<EditorFrame>& frames = edit();
+    for (int i = 0; i < k; ++i)
+        frames.insert(at + i, std::move(inserted[i]));
+    d->current = at + k - 1;
+    normaliseLoops();
     return {};
 }
 
@@ -218,7 +480,7 @@ Outcome Editor::insertPicture(const QImage& picture, const QByteArray& functions
     f.record.h = std::uint16_t(f.raw.height());
     f.record.functions = functions.left(kMaxFunctionChars);
     f.record.speed = speed;
-    return insertFrame(std::move(f));
+    return insertFrames({std::move(f)}, false);
 }
 
 Outcome Editor::insertBlank(int w, int h) {
@@ -228,26 +490,44 @@ Outcome Editor::insertBlank(int w, int h) {
 Outcome Editor::insertTravel(const anx::TextObject& proto) {
     if (count() >= kMaxFrames)
         return Outcome::refused(QString::fromLatin1(text::kTooManyFrames));
+    Step step(*this, QStringLiteral("Travel"));
     EditorFrame f;
     f.record.functions = "0";
     f.record.speed = 'C';
     // The line scrolls over the picture of the frame before it, which becomes a background
     // frame unless it already names one. Without a frame before there is nothing to show.
-    if (EditorFrame* before = currentFrame()) {
-        if (before->background == 0)
-            before->background = m_current + 1;
-        f.background = before->background;
+    if (currentFrame()) {
+        EditorFrame& before = edit()[d->current];
+        if (before.background == 0)
+            before.background = d->current + 1;
+        f.background = before.background;
     }
     anx::TextObject t = proto;
     t.x = 0;
     t.y = 0;
     f.texts.append(t);
-    return insertFrame(std::move(f));
+    // The travel frame's background names the frame before it, not a frame of its own
+    // numbering: it is set after the frames behind it have moved up.
+    const int background = f.background;
+    f.background = 0;
+    const Outcome o = insertFrames({std::move(f)}, false);
+    if (o.ok)
+        edit()[d->current].background = background;
+    return o;
 }
 
 namespace {
 
-EditorFrame fromFile(const anx::Frame& in) {
+// Brings a text position onto the players' screen; true when it had to.
+bool keepOnScreen(anx::TextObject& t) {
+    const int x = std::clamp(t.x, 0, kLargestTextX), y = std::clamp(t.y, 0, kLargestTextY);
+    const bool moved = x != t.x || y != t.y;
+    t.x = x;
+    t.y = y;
+    return moved;
+}
+
+EditorFrame fromFile(const anx::Frame& in, int number, QStringList& corrections) {
     EditorFrame f;
     f.record = in.record;
     f.target = in.record.gotoTarget;
@@ -257,6 +537,19 @@ EditorFrame fromFile(const anx::Frame& in) {
     if (!in.record.isTravel() || in.texts.isEmpty())
         f.raw = fromRgb332(bytes, in.record.w, in.record.h);
     f.texts = in.texts.mid(0, kMaxTexts);
+    for (int k = 0; k < f.texts.size(); ++k) {
+        anx::TextObject& t = f.texts[k];
+        const int x = t.x, y = t.y;
+        if (keepOnScreen(t))
+            corrections << QStringLiteral("Frame %1, text %2: the position (%3, %4) lies outside "
+                                          "512 X 256 and is taken as (%5, %6).")
+                               .arg(number)
+                               .arg(k + 1)
+                               .arg(x)
+                               .arg(y)
+                               .arg(t.x)
+                               .arg(t.y);
+    }
     return f;
 }
 
@@ -265,46 +558,88 @@ EditorFrame fromFile(const anx::Frame& in) {
 Outcome Editor::insertMessage(const anx::Message& message) {
     if (count() + message.frames.size() > kMaxFrames)
         return Outcome::refused(QString::fromLatin1(text::kTooManyFrames));
-    for (const anx::Frame& frame : message.frames)
-        insertFrame(fromFile(frame));
-    m_modified = true;
-    return {};
+    QList<EditorFrame> frames;
+    frames.reserve(message.frames.size());
+    QStringList corrections;
+    for (int n = 0; n < message.frames.size(); ++n)
+        frames.append(fromFile(message.frames.at(n), d->current + 2 + n, corrections));
+    for (const QString& c : corrections)
+        note(c);
+    return insertFrames(std::move(frames), true);
 }
 
 void Editor::openMessage(const anx::Message& message, const QString& name) {
     newMessage(name);
-    for (const anx::Frame& frame : message.frames.mid(0, kMaxFrames))
-        m_frames.append(fromFile(frame));
-    m_current = m_frames.isEmpty() ? -1 : 0;
-    m_modified = false;
+    QStringList corrections;
+    const int n = int(std::min<qsizetype>(message.frames.size(), kMaxFrames));
+    d->frames.reserve(n);
+    for (int i = 0; i < n; ++i)
+        d->frames.append(fromFile(message.frames.at(i), i + 1, corrections));
+    d->current = d->frames.isEmpty() ? -1 : 0;
+    d->corrections = corrections;
+    d->notes << corrections;
+    setFileName(name);
+    restartStep();
 }
 
 Outcome Editor::replacePicture(const QImage& picture) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || f->isTravel())
         return Outcome::refused();
-    f->raw = picture.convertToFormat(QImage::Format_RGB32);
-    f->record.x = 0;
-    f->record.y = 0;
-    f->record.w = std::uint16_t(f->raw.width());
-    f->record.h = std::uint16_t(f->raw.height());
-    m_modified = true;
+    Step step(*this, QStringLiteral("Replace"));
+    EditorFrame& g = edit()[d->current];
+    g.raw = picture.convertToFormat(QImage::Format_RGB32);
+    g.record.x = 0;
+    g.record.y = 0;
+    g.record.w = std::uint16_t(g.raw.width());
+    g.record.h = std::uint16_t(g.raw.height());
     return {};
 }
 
 Outcome Editor::deleteCurrent() {
     if (!currentFrame())
         return Outcome::refused();
-    m_frames.removeAt(m_current);
-    m_current = std::min(m_current, count() - 1);
-    m_modified = true;
+    Step step(*this, QStringLiteral("Delete"));
+    const int gone = d->current + 1;
+    edit().removeAt(d->current);
+    d->current = std::min(d->current, count() - 1);
+    std::vector<int> map(std::size_t(count() + 1));
+    for (int n = 1; n <= count() + 1; ++n)
+        map[std::size_t(n - 1)] = n < gone ? n : n == gone ? 0 : n - 1;
+    renumber(map, "the deleted frame");
+    normaliseLoops();
+    return {};
+}
+
+Outcome Editor::moveCurrent(int to) {
+    if (!currentFrame() || to < 0 || to >= count())
+        return Outcome::refused();
+    const int from = d->current;
+    if (to == from)
+        return {};
+    Step step(*this, QStringLiteral("Move"));
+    edit().move(from, to);
+    d->current = to;
+    std::vector<int> map(static_cast<std::size_t>(count()));
+    for (int i = 0; i < count(); ++i) {
+        int now = i;
+        if (i == from)
+            now = to;
+        else if (from < to && i > from && i <= to)
+            now = i - 1;
+        else if (to < from && i >= to && i < from)
+            now = i + 1;
+        map[std::size_t(i)] = now + 1;
+    }
+    renumber(map, "no frame");
+    normaliseLoops();
     return {};
 }
 
 // ---------------------------------------------------------------------------------------
 
 Outcome Editor::setGoto(const QString& targetText, const QString& loopText) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f)
         return Outcome::refused(QString::fromLatin1(text::kInvalidTarget));
     if (f->target != 0)
@@ -316,53 +651,56 @@ Outcome Editor::setGoto(const QString& targetText, const QString& loopText) {
     if (!loop || *loop < 1 || *loop > 9)
         return Outcome::refused(QString::fromLatin1(text::kLoopRange));
     const int first = *target - 1;
-    if (first >= m_current)
+    if (first >= d->current)
         return Outcome::refused(QString::fromLatin1(text::kIntersected));
     // Loops neither nest nor overlap: every frame the new loop spans must be free.
-    for (int i = first; i <= m_current; ++i) {
-        const EditorFrame& g = m_frames.at(i);
+    for (int i = first; i <= d->current; ++i) {
+        const EditorFrame& g = frames().at(i);
         if (g.target != 0 || g.record.loopCount != 0)
             return Outcome::refused(QString::fromLatin1(text::kIntersected));
     }
-    for (int i = first; i <= m_current; ++i)
-        m_frames[i].record.loopCount = std::uint8_t(*loop);
-    f->target = *target;
-    m_modified = true;
+    Step step(*this, QStringLiteral("Go-To"));
+    QList<EditorFrame>& frames = edit();
+    for (int i = first; i <= d->current; ++i)
+        frames[i].record.loopCount = std::uint8_t(*loop);
+    frames[d->current].target = *target;
     return {};
 }
 
 Outcome Editor::clearGoto() {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || f->target == 0)
         return Outcome::refused(QString::fromLatin1(text::kNoLoop));
-    f->target = 0;
-    f->record.loopCount = 0;
-    for (int i = m_current - 1; i >= 0 && m_frames.at(i).target == 0; --i)
-        m_frames[i].record.loopCount = 0;
-    m_modified = true;
+    Step step(*this, QStringLiteral("Go-To"));
+    QList<EditorFrame>& frames = edit();
+    frames[d->current].target = 0;
+    frames[d->current].record.loopCount = 0;
+    for (int i = d->current - 1; i >= 0 && frames.at(i).target == 0; --i)
+        frames[i].record.loopCount = 0;
     return {};
 }
 
 void Editor::setBackground(bool use) {
-    if (EditorFrame* f = currentFrame()) {
-        f->background = use ? m_current + 1 : 0;
-        m_modified = true;
-    }
+    if (!currentFrame())
+        return;
+    Step step(*this, QStringLiteral("Background"));
+    edit()[d->current].background = use ? d->current + 1 : 0;
 }
 
 void Editor::setFunctions(const QString& functions, char speed) {
-    if (EditorFrame* f = currentFrame()) {
-        f->record.functions = functions.left(kMaxFunctionChars).toLatin1();
-        f->record.speed = std::uint8_t(speed);
-        m_modified = true;
-    }
+    if (!currentFrame())
+        return;
+    Step step(*this, QStringLiteral("Functions"));
+    EditorFrame& f = edit()[d->current];
+    f.record.functions = functions.left(kMaxFunctionChars).toLatin1();
+    f.record.speed = std::uint8_t(speed);
 }
 
 void Editor::setTravelSpeed(char speed) {
-    if (EditorFrame* f = currentFrame()) {
-        f->record.speed = std::uint8_t(speed);
-        m_modified = true;
-    }
+    if (!currentFrame())
+        return;
+    Step step(*this, QStringLiteral("Travel Speed"));
+    edit()[d->current].record.speed = std::uint8_t(speed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -376,21 +714,22 @@ QPoint Editor::newTextPosition(int selected, TextRenderer& renderer) const {
 }
 
 Outcome Editor::addText(const anx::TextObject& object, int* index) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || f->texts.size() >= kMaxTexts)
         return Outcome::refused();
+    Step step(*this, QStringLiteral("Text"));
     anx::TextObject t = object;
-    t.x = std::max(0, t.x);
-    t.y = std::max(0, t.y);
-    f->texts.append(t);
+    keepOnScreen(t);
+    EditorFrame& g = edit()[d->current];
+    g.texts.append(t);
     if (index)
-        *index = int(f->texts.size()) - 1;
-    m_modified = true;
+        *index = int(g.texts.size()) - 1;
     return {};
 }
 
 Outcome Editor::newText(const anx::TextObject& proto, int selected, TextRenderer& renderer,
                         int* index) {
+    Step step(*this, QStringLiteral("Text"));
     if (isEmpty()) {
         if (Outcome o = insertBlank(m_sign.width(), m_sign.height()); !o.ok)
             return o;
@@ -407,65 +746,68 @@ Outcome Editor::newText(const anx::TextObject& proto, int selected, TextRenderer
 }
 
 void Editor::updateText(int i, const anx::TextObject& object) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || i < 0 || i >= f->texts.size())
         return;
-    anx::TextObject& t = f->texts[i];
-    const int x = t.x, y = t.y;
-    t = object;
-    t.x = x;
-    t.y = y;
-    m_modified = true;
+    anx::TextObject t = object;
+    t.x = f->texts.at(i).x;
+    t.y = f->texts.at(i).y;
+    if (t == f->texts.at(i))
+        return;
+    // Typing into one object is one step, however many characters.
+    Step step(*this, QStringLiteral("Text"), d->current * kMaxTexts + i);
+    edit()[d->current].texts[i] = t;
 }
 
 void Editor::moveText(int i, int x, int y, TextRenderer& renderer) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || i < 0 || i >= f->texts.size())
         return;
-    anx::TextObject& t = f->texts[i];
+    const anx::TextObject& t = f->texts.at(i);
     if (!f->isTravel()) {
         const QSize size = renderer.render(t).size();
         x = std::min(x, m_sign.width() - size.width());
         y = std::min(y, m_sign.height() - size.height());
     }
-    // The file's record holds positions as 16-bit numbers: a negative one would wrap.
-    x = std::clamp(x, 0, 0xFFFF);
-    y = std::clamp(y, 0, 0xFFFF);
-    if (t.x != x || t.y != y) {
-        t.x = x;
-        t.y = y;
-        m_modified = true;
-    }
+    x = std::clamp(x, 0, kLargestTextX);
+    y = std::clamp(y, 0, kLargestTextY);
+    if (t.x == x && t.y == y)
+        return;
+    Step step(*this, QStringLiteral("Move Text"));
+    anx::TextObject& moved = edit()[d->current].texts[i];
+    moved.x = x;
+    moved.y = y;
 }
 
 void Editor::movePicture(int x, int y) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || f->isTravel())
         return;
     x = std::max(0, std::min(x, m_sign.width() - int(f->record.w)));
     y = std::max(0, std::min(y, m_sign.height() - int(f->record.h)));
-    if (f->record.x != x || f->record.y != y) {
-        f->record.x = std::uint16_t(x);
-        f->record.y = std::uint16_t(y);
-        m_modified = true;
-    }
+    if (f->record.x == x && f->record.y == y)
+        return;
+    Step step(*this, QStringLiteral("Move Picture"));
+    EditorFrame& g = edit()[d->current];
+    g.record.x = std::uint16_t(x);
+    g.record.y = std::uint16_t(y);
 }
 
 Outcome Editor::removeText(int i) {
-    EditorFrame* f = currentFrame();
+    const EditorFrame* f = currentFrame();
     if (!f || i < 0 || i >= f->texts.size())
         return Outcome::refused();
-    f->texts.removeAt(i);
-    m_modified = true;
+    Step step(*this, QStringLiteral("Del"));
+    edit()[d->current].texts.removeAt(i);
     return {};
 }
 
 void Editor::removeAllTexts() {
-    EditorFrame* f = currentFrame();
-    if (f && !f->texts.isEmpty()) {
-        f->texts.clear();
-        m_modified = true;
-    }
+    const EditorFrame* f = currentFrame();
+    if (!f || f->texts.isEmpty())
+        return;
+    Step step(*this, QStringLiteral("Del All"));
+    edit()[d->current].texts.clear();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -473,13 +815,13 @@ void Editor::removeAllTexts() {
 QString Editor::gotoCaption(int index) const {
     if (index < 0 || index >= count())
         return QStringLiteral("Go-To: ---, Loop: -");
-    const EditorFrame& f = m_frames.at(index);
+    const EditorFrame& f = frames().at(index);
     const int loop = f.record.loopCount;
     QString target = QStringLiteral("---");
     if (f.target != 0)
         target = QStringLiteral("%1").arg(f.target, 3, 10, QLatin1Char('0'));
     else if (loop != 0)
-        target = index > 0 && m_frames.at(index - 1).record.loopCount == loop
+        target = index > 0 && frames().at(index - 1).record.loopCount == loop
                      ? QStringLiteral("< >")
                      : QStringLiteral("  >");
     const QString loopText = loop != 0 ? QString::number(loop) : QStringLiteral("-");
@@ -489,7 +831,7 @@ QString Editor::gotoCaption(int index) const {
 QString Editor::backgroundCaption(int index) const {
     if (index < 0 || index >= count())
         return QStringLiteral("Background: 000");
-    const int bg = m_frames.at(index).background;
+    const int bg = frames().at(index).background;
     if (bg == index + 1)
         return QStringLiteral("Background: set");
     return QStringLiteral("Background: %1").arg(bg, 3, 10, QLatin1Char('0'));
@@ -498,17 +840,14 @@ QString Editor::backgroundCaption(int index) const {
 QString Editor::positionLabel() const {
     if (isEmpty())
         return QStringLiteral("0/0");
-    return QStringLiteral("%1 of %2").arg(m_current + 1).arg(count());
+    return QStringLiteral("%1 of %2").arg(d->current + 1).arg(count());
 }
 
 QString Editor::travelLabel(int index) const {
-    char letter = 'C';
-    if (index >= 0 && index < count()) {
-        const std::uint8_t s = m_frames.at(index).record.speed;
-        if (s >= 'A' && s <= 'E')
-            letter = char(s);
-    }
-    return QStringLiteral("Travel(%1)").arg(QLatin1Char(letter));
+    if (index < 0 || index >= count() || !frames().at(index).isTravel())
+        return QStringLiteral("Travel()");
+    const std::uint8_t s = frames().at(index).record.speed;
+    return QStringLiteral("Travel(%1)").arg(QLatin1Char(s >= 'A' && s <= 'E' ? char(s) : 'C'));
 }
 
 QString Editor::speedName(std::uint8_t speed) {
@@ -521,7 +860,7 @@ QString Editor::speedName(std::uint8_t speed) {
 // ---------------------------------------------------------------------------------------
 
 QImage Editor::composedPicture(int index, TextRenderer& renderer) const {
-    const EditorFrame& f = m_frames.at(index);
+    const EditorFrame& f = frames().at(index);
     if (f.isTravel())
         return f.texts.isEmpty() ? f.raw : renderer.render(f.texts.first());
     QImage out = f.raw.isNull() ? blankPicture(f.record.w, f.record.h) : f.raw.copy();
@@ -534,7 +873,7 @@ anx::Message Editor::toMessage(TextRenderer& renderer) const {
     anx::Message m;
     m.frames.reserve(count());
     for (int n = 0; n < count(); ++n) {
-        const EditorFrame& f = m_frames.at(n);
+        const EditorFrame& f = frames().at(n);
         anx::Frame out;
         out.record = f.record;
         out.record.index = std::uint16_t(n);
@@ -561,9 +900,9 @@ anx::Message Editor::toMessage(TextRenderer& renderer) const {
 }
 
 QStringList Editor::checkMessage(TextRenderer& renderer) const {
-    QStringList notes;
+    QStringList notes = d->corrections;
     for (int n = 0; n < count(); ++n) {
-        const EditorFrame& f = m_frames.at(n);
+        const EditorFrame& f = frames().at(n);
         int x = f.record.x, y = f.record.y, w = f.record.w, h = f.record.h;
         if (f.isTravel() && !f.texts.isEmpty()) {
             const QImage line = renderer.render(f.texts.first());
@@ -604,6 +943,97 @@ QStringList Editor::checkMessage(TextRenderer& renderer) const {
         checkNumber(f.background, "background");
     }
     return notes;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recovery
+
+namespace {
+
+constexpr quint32 kStateMagic = 0x46524D58; // "FRMX"
+constexpr quint16 kStateVersion = 1;
+
+} // namespace
+
+QByteArray Editor::saveState() const {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kStateMagic << kStateVersion << qint32(d->current) << qint32(count());
+    for (const EditorFrame& f : frames()) {
+        const anx::FrameRecord& r = f.record;
+        s << r.x << r.y << r.w << r.h << r.loopCount << r.speed << r.functions << qint32(f.target)
+          << qint32(f.background);
+        // Pictures as their pixels, lightly compressed: quick to write every half minute.
+        const QImage raw = f.raw.isNull() ? QImage() : f.raw.convertToFormat(QImage::Format_RGB32);
+        QByteArray pixels;
+        pixels.reserve(qsizetype(raw.width()) * raw.height() * 4);
+        for (int y = 0; y < raw.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(raw.constScanLine(y)), raw.width() * 4);
+        s << qint32(raw.width()) << qint32(raw.height()) << qCompress(pixels, 1);
+        s << qint32(f.texts.size());
+        for (const anx::TextObject& t : f.texts)
+            s << qint32(t.x) << qint32(t.y) << t.fontName << qint32(t.fontSize) << t.backColour
+              << t.textColour << t.content;
+    }
+    return out;
+}
+
+bool Editor::restoreState(const QByteArray& bytes) {
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    qint32 current = 0, n = 0;
+    s >> magic >> version >> current >> n;
+    if (s.status() != QDataStream::Ok || magic != kStateMagic || version != kStateVersion ||
+        n < 0 || n > kMaxFrames)
+        return false;
+    QList<EditorFrame> frames;
+    for (qint32 i = 0; i < n; ++i) {
+        EditorFrame f;
+        anx::FrameRecord& r = f.record;
+        qint32 target = 0, background = 0, w = 0, h = 0, texts = 0;
+        QByteArray packed;
+        s >> r.x >> r.y >> r.w >> r.h >> r.loopCount >> r.speed >> r.functions >> target >>
+            background >> w >> h >> packed >> texts;
+        if (s.status() != QDataStream::Ok || r.functions.size() > kMaxFunctionChars || w < 0 ||
+            h < 0 || w > anx::kMaxImportSide || h > anx::kMaxImportSide || texts < 0 ||
+            texts > kMaxTexts)
+            return false;
+        f.target = target;
+        f.background = background;
+        if (w > 0 && h > 0) {
+            const QByteArray pixels = qUncompress(packed);
+            if (pixels.size() != qsizetype(w) * h * 4)
+                return false;
+            f.raw = QImage(w, h, QImage::Format_RGB32);
+            if (f.raw.isNull())
+                return false;
+            for (int y = 0; y < h; ++y)
+                std::memcpy(f.raw.scanLine(y), pixels.constData() + qsizetype(y) * w * 4,
+                            std::size_t(w) * 4);
+        }
+        for (qint32 k = 0; k < texts; ++k) {
+            anx::TextObject t;
+            qint32 x = 0, y = 0, size = 0;
+            s >> x >> y >> t.fontName >> size >> t.backColour >> t.textColour >> t.content;
+            t.x = x;
+            t.y = y;
+            t.fontSize = size;
+            f.texts.append(t);
+        }
+        if (s.status() != QDataStream::Ok)
+            return false;
+        frames.append(std::move(f));
+    }
+    d->stack.clear();
+    d->frames = std::move(frames);
+    d->current = d->frames.isEmpty() ? -1 : std::clamp(int(current), 0, count() - 1);
+    d->corrections.clear();
+    d->recovered = true;
+    restartStep();
+    return true;
 }
 
 QStringList frameNumbers(int count) {

@@ -12,10 +12,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace framix {
 
@@ -96,32 +98,78 @@ struct Outcome {
     static Outcome refused(const QString& message = {}) { return {false, message}; }
 };
 
+// Text positions are kept on the players' screen: a position outside it cannot be played
+// (a travel frame takes its text's position into 16-bit record fields).
+inline constexpr int kLargestTextX = 511;
+inline constexpr int kLargestTextY = 255;
+
 class Editor {
+    struct Doc;
+
 public:
     explicit Editor(QSize sign = {100, 50});
+    ~Editor();
+    Editor(Editor&&) noexcept;
+    Editor& operator=(Editor&&) noexcept;
 
     // --- the message
     QSize signSize() const { return m_sign; }
     void setSignSize(QSize sign) { m_sign = sign; }
-    const QList<EditorFrame>& frames() const { return m_frames; }
-    int count() const { return int(m_frames.size()); }
-    int current() const { return m_current; } // -1 when empty
-    bool isEmpty() const { return m_frames.isEmpty(); }
+    const QList<EditorFrame>& frames() const;
+    int count() const { return int(frames().size()); }
+    int current() const; // -1 when empty
+    bool isEmpty() const { return frames().isEmpty(); }
     const EditorFrame* currentFrame() const;
+    // For tests that set up odd documents; changes made through it are no undo step.
     EditorFrame* currentFrame();
     const QString& fileName() const { return m_fileName; }
-    void setFileName(const QString& name) { m_fileName = name; }
-    bool modified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    // The message was opened or saved under its name (a new one is "NONAME.ANX" unnamed).
+    bool isNamed() const { return m_named; }
+    // named false: where an unnamed message would go ("NONAME.ANX" in the source folder).
+    void setFileName(const QString& name, bool named = true) {
+        m_fileName = name;
+        m_named = named;
+    }
+    // Differs from its file: the undo stack is away from its clean state, or the message
+    // came back from a recovery file.
+    bool modified() const;
+    // false: the message is what its file holds (the undo stack's clean state).
+    void setModified(bool modified);
+    // After a save under path: named, unmodified, its corrections written.
+    void markSaved(const QString& path);
 
-    // New: an empty message named name, not modified.
+    // New: an empty, unnamed message named name, not modified, nothing to undo.
     void newMessage(const QString& name);
-    // Shows frame index (clamped); the shown X, Y, W, H changing marks the message modified.
+    // Shows frame index (clamped). Only showing: no edit, no undo step.
     void setCurrent(int index);
-    void next() { setCurrent(m_current + 1); }
-    void previous() { setCurrent(m_current - 1); }
+    void next() { setCurrent(current() + 1); }
+    void previous() { setCurrent(current() - 1); }
 
-    // --- inserting, replacing, deleting
+    // --- undo
+    // One user action: every change made while the outermost Step is open is one undo
+    // step. Steps nest; the inner ones are part of the outer. mergeKey >= 0 lets a step
+    // merge into the step before it with the same key (typing into one text object).
+    class Step {
+    public:
+        Step(Editor& editor, const QString& text, int mergeKey = -1);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        Doc* m_doc;
+    };
+    static constexpr int kUndoLimit = 100;
+    QUndoStack& undoStack();
+    // False when there is nothing to undo or redo, or a step is open (a drag).
+    bool undo();
+    bool redo();
+    // What the last actions did beyond what was asked (references cleared, values brought
+    // into range), one line each; taking them empties the list.
+    QStringList takeNotes();
+    void addNote(const QString& text) { note(text); }
+
+    // --- inserting, replacing, deleting, moving
     // Inserts a picture frame after the current one: X = Y = 0, speed "C", markers 0. The
     // picture must already fit (fitPicture). Refused past 65535 frames.
     Outcome insertPicture(const QImage& picture, const QByteArray& functions = {},
@@ -131,14 +179,22 @@ public:
     // Inserts a travel frame with one text object made from proto (its content, font, size
     // and colours) at the text placement position; background as the travel rule says.
     Outcome insertTravel(const anx::TextObject& proto);
-    // Inserts every frame of a message after the current one, records unchanged.
+    // Inserts every frame of a message after the current one. Their go-to and background
+    // numbers name the message's own frames, so they are shifted by the frames before them.
     Outcome insertMessage(const anx::Message& message);
-    // Opens: the message replaces everything; first frame current; not modified.
+    // Opens: the message replaces everything; first frame current; not modified. Text
+    // positions outside the screen are brought onto it, and said so (takeNotes) and again
+    // before the next save (checkMessage).
     void openMessage(const anx::Message& message, const QString& name);
     // Replaces the current frame's picture (not on a travel frame): X = Y = 0, W, H from it.
     Outcome replacePicture(const QImage& picture);
     // Deletes the current frame; the index stays or becomes the last frame.
     Outcome deleteCurrent();
+    // Moves the current frame to 0-based position to; it stays current.
+    Outcome moveCurrent(int to);
+    // After inserting, deleting and moving frames, go-to and background numbers name the
+    // same frames as before (a reference to a deleted frame is cleared), and loop counts
+    // lie only between a go-to and its target (a loop that no longer fits is cleared).
 
     // --- markers
     // Go-To-Loop "Set" with the texts typed in the dialog.
@@ -162,10 +218,11 @@ public:
     // from proto at the placement position.
     Outcome newText(const anx::TextObject& proto, int selected, TextRenderer& renderer,
                     int* index = nullptr);
-    // Replaces object i's content, font, size and colours (position kept).
+    // Replaces object i's content, font, size and colours (position kept). Successive
+    // changes of one object are one undo step.
     void updateText(int i, const anx::TextObject& object);
     // Moves object i to (x, y) in sign pixels: inside the sign (X, Y >= 0 and the object's
-    // picture within the sign) except on a travel frame, where only X, Y >= 0 hold.
+    // picture within the sign) except on a travel frame, where it stays on the screen.
     void moveText(int i, int x, int y, TextRenderer& renderer);
     // Moves the current frame's picture to (x, y), kept inside the sign.
     void movePicture(int x, int y);
@@ -176,7 +233,8 @@ public:
     QString gotoCaption(int index) const;
     QString backgroundCaption(int index) const;
     QString positionLabel() const;
-    // "Travel(" letter ")", a letter outside A..E shows as C.
+    // "Travel(" letter ")" on a travel frame, a letter outside A..E showing as C; no
+    // letter on any other frame.
     QString travelLabel(int index) const;
     // "Slowest".."Fastest" for A..E, empty otherwise.
     static QString speedName(std::uint8_t speed);
@@ -189,18 +247,29 @@ public:
     QImage composedPicture(int index, TextRenderer& renderer) const;
     // Things worth a warning before saving or previewing: frames outside 512 x 256,
     // characters missing from their VOR font, go-to and background numbers naming no frame
-    // or above 255. Empty when there is nothing to say.
+    // or above 255, values brought into range when the file was opened. Empty when there
+    // is nothing to say.
     QStringList checkMessage(TextRenderer& renderer) const;
 
-private:
-    Outcome insertFrame(EditorFrame frame);
-    void touchShown(const EditorFrame* before);
+    // --- recovery
+    // The whole message (frames, pictures, texts, current frame) as bytes, and back.
+    // restoreState replaces the message, which is then modified with nothing to undo;
+    // false (and nothing changed) for bytes that are not a saved state.
+    QByteArray saveState() const;
+    bool restoreState(const QByteArray& bytes);
 
+private:
+    Outcome insertFrames(QList<EditorFrame> frames, bool ownNumbers);
+    void renumber(const std::vector<int>& map, const char* why);
+    void normaliseLoops();
+    void note(const QString& text);
+    void restartStep();
+    QList<EditorFrame>& edit(); // the frames, for a change inside a Step
+
+    std::unique_ptr<Doc> d;
     QSize m_sign;
-    QList<EditorFrame> m_frames;
-    int m_current = -1;
     QString m_fileName = QString::fromLatin1(kNoName);
-    bool m_modified = false;
+    bool m_named = false;
 };
 
 // The position label's numbers as the frame list shows them, for the frame list box.

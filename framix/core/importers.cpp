@@ -1,6 +1,10 @@
 #include "framix/core/importers.h"
 
+#include "common/anx/anx.h"
 #include "common/anx/jpeg.h"
+#include "common/anx/rgb332.h"
+#include "common/platform/paths.h"
+#include "framix/core/editor.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -24,8 +28,10 @@ SourceKind sourceKind(const QString& path) {
         return SourceKind::Anx;
     if (ext == QLatin1String("bmp"))
         return SourceKind::Bmp;
-    if (ext == QLatin1String("jpg"))
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
         return SourceKind::Jpg;
+    if (ext == QLatin1String("png"))
+        return SourceKind::Png;
     if (ext == QLatin1String("gif"))
         return SourceKind::Gif;
     if (ext == QLatin1String("avi"))
@@ -33,33 +39,58 @@ SourceKind sourceKind(const QString& path) {
     return SourceKind::Other;
 }
 
+bool isStillPicture(SourceKind kind) {
+    return kind == SourceKind::Bmp || kind == SourceKind::Jpg || kind == SourceKind::Png;
+}
+
 QStringList sourceFilterNames() {
     return {QStringLiteral("Supported Media Files"), QStringLiteral("ANX Files (*.anx)"),
             QStringLiteral("BMP Files (*.bmp)"),     QStringLiteral("GIF Files (*.gif)"),
-            QStringLiteral("JPEG Files (*.jpg)"),    QStringLiteral("AVI Files (*.avi)")};
+            QStringLiteral("JPEG Files (*.jpg)"),    QStringLiteral("PNG Files (*.png)"),
+            QStringLiteral("AVI Files (*.avi)")};
 }
 
 QStringList sourceMasks(int filterIndex) {
-    static const QStringList all = {QStringLiteral("*.anx"), QStringLiteral("*.bmp"),
-                                    QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
-                                    QStringLiteral("*.avi")};
-    if (filterIndex >= 1 && filterIndex <= all.size())
-        return {all.at(filterIndex - 1)};
+    static const QList<QStringList> entries = {
+        {QStringLiteral("*.anx")}, {QStringLiteral("*.bmp")},
+        {QStringLiteral("*.gif")}, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+        {QStringLiteral("*.png")}, {QStringLiteral("*.avi")}};
+    if (filterIndex >= 1 && filterIndex <= entries.size())
+        return entries.at(filterIndex - 1);
+    QStringList all;
+    for (const QStringList& e : entries)
+        all << e;
     return all;
 }
 
-QImage decodeStillPicture(const QByteArray& bytes, bool jpeg, QString* error) {
-    if (jpeg) {
+PictureFormat pictureFormat(const QByteArray& head) {
+    if (head.startsWith("BM"))
+        return PictureFormat::Bmp;
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return PictureFormat::Png;
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return PictureFormat::Jpeg;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return PictureFormat::Gif;
+    return PictureFormat::Unknown;
+}
+
+QImage decodeStillPicture(const QByteArray& bytes, QString* error) {
+    const PictureFormat format = pictureFormat(bytes.left(8));
+    if (format == PictureFormat::Jpeg) {
         anx::Picture32 picture;
         if (!anx::decodeJpeg(bytes, picture, error))
             return {};
         // As the JPEG-to-bitmap conversion gives it: colour, or grey levels.
         return anx::pictureImage(picture).convertToFormat(QImage::Format_RGB32);
     }
+    const char* qtFormat = format == PictureFormat::Png   ? "PNG"
+                           : format == PictureFormat::Gif ? "GIF"
+                                                          : "BMP";
     QImage image;
     QBuffer buffer;
     buffer.setData(bytes);
-    QImageReader reader(&buffer, "BMP");
+    QImageReader reader(&buffer, qtFormat);
     reader.setAllocationLimit(256); // MB; a header may claim any size
     if (const QSize s = reader.size();
         s.isValid() && (s.width() > anx::kMaxImportSide || s.height() > anx::kMaxImportSide)) {
@@ -82,7 +113,7 @@ QImage loadStillPicture(const QString& path, QString* error) {
             *error = f.errorString();
         return {};
     }
-    return decodeStillPicture(f.readAll(), sourceKind(path) == SourceKind::Jpg, error);
+    return decodeStillPicture(f.readAll(), error);
 }
 
 QImage thumbnailPicture(const QString& path) {
@@ -93,10 +124,59 @@ QImage thumbnailPicture(const QString& path) {
             info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".$$$");
         return loadStillPicture(shadow);
     }
-    const SourceKind kind = sourceKind(path);
-    if (kind != SourceKind::Bmp && kind != SourceKind::Jpg)
+    if (!isStillPicture(sourceKind(path)))
         return {};
     return loadStillPicture(path);
+}
+
+QImage previewPicture(const QString& path) {
+    switch (sourceKind(path)) {
+    case SourceKind::Gif:
+        return loadStillPicture(path); // the reader's first frame
+    case SourceKind::Anx: {
+        const anx::PlayerReader reader = anx::PlayerReader::fromFile(path);
+        anx::FrameRecord record;
+        std::vector<std::uint8_t> bytes;
+        std::int64_t next = 0;
+        if (!reader.valid() || reader.frameCount() == 0 ||
+            reader.readFrame(anx::PlayerReader::firstOffset(), record, bytes, next) !=
+                anx::FrameStatus::Ok ||
+            bytes.empty())
+            return {};
+        QImage image(record.w, record.h, QImage::Format_RGB32);
+        for (int y = 0; y < record.h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < record.w; ++x)
+                line[x] = anx::editorColour(bytes[std::size_t(y) * record.w + std::size_t(x)]);
+        }
+        return image;
+    }
+    default:
+        return isStillPicture(sourceKind(path)) ? loadStillPicture(path) : QImage();
+    }
+}
+
+QString deleteFileQuestion(const QStringList& companions) {
+    const QString question = QString::fromLatin1(text::kAskDeleteFile);
+    if (companions.isEmpty())
+        return question;
+    QStringList names;
+    for (const QString& c : companions)
+        names << QFileInfo(c).fileName();
+    return question +
+           QStringLiteral("\n%1 will be deleted with it.").arg(names.join(QStringLiteral(" and ")));
+}
+
+QStringList anxCompanions(const QString& anxPath) {
+    QStringList found;
+    for (const char* extension : {".ANA", ".ANB"}) {
+        // Found as the file system of the documents would: the exact spelling first.
+        const QString path =
+            platform::resolvePath(anx::companionPath(anxPath, QLatin1String(extension)));
+        if (QFileInfo(path).isFile())
+            found << path;
+    }
+    return found;
 }
 
 bool decodeGif(const QByteArray& bytes, QList<GifFrame>& frames, int* errorCode) {

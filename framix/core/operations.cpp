@@ -49,8 +49,11 @@ Outcome insertVideo(Editor& editor, const QString& path, const ImportHooks& hook
     if (editor.count() + video.frames.size() > kMaxFrames)
         return Outcome::refused(QString::fromLatin1(text::kTooManyFrames));
     const QByteArray functions = "A" + QByteArray::number(interval);
+    Editor::Step step(editor, QStringLiteral("Insert"));
     for (const QImage& frame : video.frames)
         editor.insertPicture(frame, functions);
+    if (video.endedEarly)
+        editor.addNote(endedEarlyText(video));
     return {};
 }
 
@@ -66,7 +69,8 @@ Outcome insertFromFile(Editor& editor, const QString& path, const ImportHooks& h
         return editor.insertMessage(m);
     }
     case SourceKind::Bmp:
-    case SourceKind::Jpg: {
+    case SourceKind::Jpg:
+    case SourceKind::Png: {
         const QImage picture = loadStillPicture(path);
         if (picture.isNull())
             return Outcome::refused(QString::fromLatin1(text::kLoadBitmapError));
@@ -81,6 +85,7 @@ Outcome insertFromFile(Editor& editor, const QString& path, const ImportHooks& h
         if (editor.count() + frames.size() > kMaxFrames)
             return Outcome::refused(QString::fromLatin1(text::kTooManyFrames));
         Fitter fitter(editor.signSize(), hooks);
+        Editor::Step step(editor, QStringLiteral("Insert"));
         for (const GifFrame& f : frames)
             editor.insertPicture(fitter.fit(f.picture), gifHoldFunction(f.delayMs));
         return {};
@@ -95,7 +100,7 @@ Outcome insertFromFile(Editor& editor, const QString& path, const ImportHooks& h
 Outcome replaceFromFile(Editor& editor, const QString& path, const ImportHooks& hooks) {
     const SourceKind kind = sourceKind(path);
     const EditorFrame* f = editor.currentFrame();
-    if ((kind != SourceKind::Bmp && kind != SourceKind::Jpg) || !f || f->isTravel())
+    if (!isStillPicture(kind) || !f || f->isTravel())
         return Outcome::refused();
     const QImage picture = loadStillPicture(path);
     if (picture.isNull())
@@ -119,8 +124,7 @@ Outcome saveFile(Editor& editor, TextRenderer& renderer, const QString& path,
     const anx::IoResult r = anx::saveAnx(path, editor.toMessage(renderer), nullptr, progress);
     if (!r.ok())
         return Outcome::refused(r.message);
-    editor.setFileName(path);
-    editor.setModified(false);
+    editor.markSaved(path);
     return {};
 }
 

@@ -96,7 +96,7 @@ int textAt(const Editor& editor, TextRenderer& renderer, QPoint signPos, int sel
 Enabling enabling(const Editor& editor, SourceKind source, bool pictureLoaded) {
     Enabling e;
     const EditorFrame* f = editor.currentFrame();
-    const bool picture = source == SourceKind::Bmp || source == SourceKind::Jpg;
+    const bool picture = isStillPicture(source);
     e.insert = source == SourceKind::Anx || source == SourceKind::Avi ||
                source == SourceKind::Gif || (picture && pictureLoaded);
     e.replace = picture && pictureLoaded && f && !f->isTravel();
@@ -117,24 +117,41 @@ QString notAnIntegerText(const QString& value) {
 }
 
 std::optional<settings::FramixSettings> applySetup(const settings::FramixSettings& current,
-                                                   const SetupValues& v, QString* error) {
+                                                   const SetupValues& v, QString* error,
+                                                   SetupField* field) {
     settings::FramixSettings s = current;
     struct Field {
         const QString* text;
         int* target;
+        SetupField which;
     };
-    const Field fields[] = {{&v.width, &s.signWidth}, {&v.height, &s.signHeight},
-                            {&v.left, &s.tftL},       {&v.top, &s.tftT},
-                            {&v.right, &s.tftR},      {&v.bottom, &s.tftB}};
+    const Field fields[] = {
+        {&v.width, &s.signWidth, SetupField::Width}, {&v.height, &s.signHeight, SetupField::Height},
+        {&v.left, &s.tftL, SetupField::Left},        {&v.top, &s.tftT, SetupField::Top},
+        {&v.right, &s.tftR, SetupField::Right},      {&v.bottom, &s.tftB, SetupField::Bottom}};
+    auto refuse = [&](const QString& text, SetupField which) {
+        if (error)
+            *error = text;
+        if (field)
+            *field = which;
+        return std::nullopt;
+    };
     for (const Field& f : fields) {
         const std::optional<int> n = wholeNumber(*f.text);
-        if (!n) {
-            if (error)
-                *error = notAnIntegerText(*f.text);
-            return std::nullopt;
-        }
+        if (!n)
+            return refuse(notAnIntegerText(*f.text), f.which);
         *f.target = *n;
     }
+    // The sign size the launcher, the player and the other editors can take.
+    const QString size =
+        settings::signSizeRefusal(settings::FramixUser::Framix, s.signWidth, s.signHeight);
+    if (!size.isEmpty()) {
+        const settings::SignSizeRange r = settings::signSizeRange(settings::FramixUser::Framix);
+        const bool widthOk = s.signWidth >= r.minWidth && s.signWidth <= r.maxWidth;
+        return refuse(size, widthOk ? SetupField::Height : SetupField::Width);
+    }
+    if (field)
+        *field = SetupField::None;
     s.aviStretch = v.aviStretch;
     s.windowsFont = v.windowsFonts ? 1 : 0;
     s.dir1 = v.dir1;
@@ -150,14 +167,17 @@ std::optional<QSize> blankSize(const QString& width, const QString& height) {
     return QSize(*w, *h);
 }
 
-bool videoOptionsValid(const QString& interval, const QString& rate, int* intervalMs,
-                       int* captureRate) {
+QString videoOptionsRefusal(const QString& interval, const QString& rate, int* intervalMs,
+                            int* captureRate) {
     const auto ms = wholeNumber(interval), n = wholeNumber(rate);
-    if (!ms || !n || *ms < 0 || *n < 1)
-        return false;
+    if (!ms || *ms < 0 || *ms > kLargestInterval)
+        return QStringLiteral("The interval must be a whole number from 0 to %1 (ms).")
+            .arg(kLargestInterval);
+    if (!n || *n < 1)
+        return QStringLiteral("The frame capture rate must be a whole number of 1 or more.");
     *intervalMs = *ms;
     *captureRate = *n;
-    return true;
+    return {};
 }
 
 QString zoomText(int zoom) {

@@ -49,11 +49,13 @@ struct Enabling {
     bool functions = false;
     bool travelLabel = false;
 };
-// pictureLoaded: for a BMP or JPG source, whether its picture could be read.
+// pictureLoaded: for a BMP, JPEG or PNG source, whether its picture could be read.
 Enabling enabling(const Editor& editor, SourceKind source, bool pictureLoaded);
 
 // Setup: every value checked before any is taken. On a bad one, error holds
-// "'%s' is not a valid integer value" and nothing is returned.
+// "'%s' is not a valid integer value", or for a sign size out of range the refusal naming
+// the range; *field says which, and nothing is returned.
+enum class SetupField { None, Width, Height, Left, Top, Right, Bottom };
 struct SetupValues {
     QString width, height;
     int aviStretch = 1;
@@ -62,14 +64,17 @@ struct SetupValues {
     QString left, top, right, bottom;
 };
 std::optional<settings::FramixSettings> applySetup(const settings::FramixSettings& current,
-                                                   const SetupValues& values, QString* error);
+                                                   const SetupValues& values, QString* error,
+                                                   SetupField* field = nullptr);
 QString notAnIntegerText(const QString& value);
 
 // "Insert Blank Image": whole numbers 1..4096.
 std::optional<QSize> blankSize(const QString& width, const QString& height);
-// "AVI Options": capture rate a whole number >= 1, interval >= 0.
-bool videoOptionsValid(const QString& interval, const QString& rate, int* intervalMs,
-                       int* captureRate);
+// "AVI Options": the interval a whole number 0..999999999 (what a hold code's nine digits
+// hold), the capture rate a whole number >= 1. Empty when both read, else the refusal.
+inline constexpr int kLargestInterval = 999999999;
+QString videoOptionsRefusal(const QString& interval, const QString& rate, int* intervalMs,
+                            int* captureRate);
 
 inline constexpr int kMaxZoom = 8;
 // The zoom display: Z x 100 followed by "%".

@@ -3,6 +3,7 @@
 #include "common/fonts/textrender.h"
 #include "framix/core/editor.h"
 #include "framix/core/operations.h"
+#include "framix/core/panel.h"
 
 #include <QColor>
 #include <QDir>
@@ -39,10 +40,27 @@ public:
         m_proto.backColour = 0;
     }
 
-    // Runs one line; nullopt when it succeeded.
-    std::optional<Failure> run(const QString& line);
+    // Runs one line as one undo step; nullopt when it succeeded. What the line did beyond
+    // what it asked (references cleared, values brought into range) goes to the error
+    // stream as notes.
+    std::optional<Failure> run(const QString& line) {
+        std::optional<Failure> result;
+        {
+            const QString trimmed = line.trimmed();
+            const bool history =
+                trimmed == QLatin1String("undo") || trimmed == QLatin1String("redo");
+            std::optional<Editor::Step> step;
+            if (!history)
+                step.emplace(m_editor, trimmed);
+            result = runCommand(line);
+        }
+        for (const QString& note : m_editor.takeNotes())
+            m_err << "note: " << note << Qt::endl;
+        return result;
+    }
 
 private:
+    std::optional<Failure> runCommand(const QString& line);
     std::optional<Failure> usage(const QString& text) { return Failure{kUsage, text}; }
     std::optional<Failure> refuse(const Outcome& o, const QString& fallback) {
         if (o.ok)
@@ -63,7 +81,7 @@ private:
     anx::TextObject m_proto;
 };
 
-std::optional<Failure> ScriptRunner::run(const QString& line) {
+std::optional<Failure> ScriptRunner::runCommand(const QString& line) {
     const QString trimmed = line.trimmed();
     const int blank = trimmed.indexOf(QLatin1Char(' '));
     const QString cmd = blank < 0 ? trimmed : trimmed.left(blank);
@@ -90,6 +108,8 @@ std::optional<Failure> ScriptRunner::run(const QString& line) {
     if (cmd == QLatin1String("save")) {
         if (m_editor.isEmpty())
             return std::nullopt; // nothing to save, as Save does
+        if (rest.isEmpty() && !m_editor.isNamed())
+            return Failure{kRefused, QStringLiteral("The message has no name yet: save FILE.")};
         warn();
         const QString target = rest.isEmpty() ? m_editor.fileName() : path(rest);
         return refuse(saveFile(m_editor, m_renderer, target), {});
@@ -106,8 +126,13 @@ std::optional<Failure> ScriptRunner::run(const QString& line) {
         if (i < args.size()) {
             const auto n = number(args[i]);
             const auto ms = i + 1 < args.size() ? number(args[i + 1]) : std::nullopt;
-            if (!n || !ms || *n < 1 || *ms < 0 || i + 2 != args.size())
+            if (!n || !ms || i + 2 != args.size())
                 return usage(cmd + QStringLiteral(" FILE [yes|no] [N MS]"));
+            int checkedMs = 0, checkedRate = 0;
+            const QString refusal =
+                videoOptionsRefusal(args[i + 1], args[i], &checkedMs, &checkedRate);
+            if (!refusal.isEmpty())
+                return Failure{kRefused, refusal};
             rate = *n;
             interval = *ms;
         }
@@ -243,6 +268,25 @@ std::optional<Failure> ScriptRunner::run(const QString& line) {
     }
     if (cmd == QLatin1String("delete"))
         return refuse(m_editor.deleteCurrent(), QStringLiteral("There is no frame."));
+    if (cmd == QLatin1String("move")) {
+        const auto n = args.size() == 1 ? number(args[0]) : std::nullopt;
+        if (!n)
+            return usage(QStringLiteral("move N"));
+        if (m_editor.isEmpty())
+            return Failure{kRefused, QStringLiteral("There is no frame.")};
+        if (*n < 1 || *n > m_editor.count())
+            return Failure{kRefused, QStringLiteral("There is no frame %1.").arg(*n)};
+        return refuse(m_editor.moveCurrent(*n - 1), {});
+    }
+    if (cmd == QLatin1String("undo") || cmd == QLatin1String("redo")) {
+        if (!args.isEmpty())
+            return usage(cmd);
+        const bool undo = cmd == QLatin1String("undo");
+        if (!(undo ? m_editor.undo() : m_editor.redo()))
+            return Failure{kRefused, undo ? QStringLiteral("There is nothing to undo.")
+                                          : QStringLiteral("There is nothing to redo.")};
+        return std::nullopt;
+    }
     if (cmd == QLatin1String("bmp")) {
         if (rest.isEmpty())
             return usage(QStringLiteral("bmp FILE"));

@@ -6,10 +6,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
 #include <memory>
+#include <mutex>
 
 namespace framix {
 
@@ -38,7 +40,15 @@ struct OpenVideo {
     int stream = -1;
 };
 
+// FFmpeg writes its warnings (deprecated pixel formats and the like) to the standard error
+// stream unless told otherwise; the import reports what matters itself.
+void quietLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
 bool openVideo(const QString& path, OpenVideo& v, QString* error) {
+    quietLibraries();
     AVFormatContext* raw = nullptr;
     const QByteArray name = path.toLocal8Bit();
     int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
@@ -134,6 +144,7 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
                 result.error = ffmpegErrorText(rc);
                 return false;
             }
+            ++result.decoded;
             if (index++ % rate != 0)
                 continue;
             const QSize source(frame->width, frame->height);
@@ -161,21 +172,39 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
             }
         }
     };
-    while (!stop) {
+    result.announced = known > 0 ? int(std::min<int64_t>(known, 1 << 30)) : 0;
+    // A failure once frames have decoded is a file that broke off: what decoded stays.
+    auto brokeOff = [&] {
+        if (result.decoded == 0)
+            return false;
+        result.endedEarly = true;
+        result.error.clear();
+        return true;
+    };
+    bool broken = false;
+    while (!stop && !broken) {
         const int rc = av_read_frame(v.format.get(), packet.get());
-        if (rc < 0)
-            break; // end of file (or a damaged tail): what was decoded stays
+        if (rc < 0) {
+            // End of file, or a damaged tail.
+            if (rc != AVERROR_EOF)
+                result.endedEarly = true;
+            break;
+        }
         if (packet->stream_index == v.stream) {
             const int sent = avcodec_send_packet(v.codec.get(), packet.get());
             av_packet_unref(packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-                result.error = ffmpegErrorText(sent);
-                return result;
-            }
-            if (!drain()) {
+                if (!brokeOff()) {
+                    result.error = ffmpegErrorText(sent);
+                    return result;
+                }
+                broken = true;
+            } else if (!drain()) {
                 if (stop)
                     break;
-                return result;
+                if (!brokeOff())
+                    return result;
+                broken = true;
             }
         } else {
             av_packet_unref(packet.get());
@@ -191,19 +220,35 @@ VideoImport readVideoFrames(const QString& path, int rate, QSize sign, bool stre
         if (stop) {
             result.cancelled = true;
             result.frames.clear();
+            return result;
         }
-        return result;
+        if (!brokeOff())
+            return result;
     }
     if (result.frames.isEmpty()) {
-        result.error = ffmpegErrorText(AVERROR_INVALIDDATA);
+        if (result.error.isEmpty())
+            result.error = ffmpegErrorText(AVERROR_INVALIDDATA);
         return result;
     }
+    if (result.announced > result.decoded)
+        result.endedEarly = true;
     result.ok = true;
     return result;
 }
 
 QString videoFailedText(const QString& error) {
     return QStringLiteral("Load AVI Failed. ") + error;
+}
+
+QString endedEarlyText(const VideoImport& import) {
+    if (import.announced > import.decoded)
+        return QStringLiteral("The video file ended early: %1 of its %2 frames could be read "
+                              "and were imported.")
+            .arg(import.decoded)
+            .arg(import.announced);
+    return QStringLiteral("The video file ended early: the %1 frames before the damage were "
+                          "imported.")
+        .arg(import.decoded);
 }
 
 } // namespace framix

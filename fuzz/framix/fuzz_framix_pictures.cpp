@@ -1,5 +1,6 @@
-// The message editor's picture importers on arbitrary bytes: bitmap, JPEG and animated GIF.
-// The first byte chooses the reader; every picture must decode or fail, never crash.
+// The message editor's picture importers on arbitrary bytes: still pictures (told by their
+// first bytes), animated GIF, and the recovery file's saved message. The first byte chooses
+// the reader; every input must decode or fail, never crash.
 #include "framix/core/editor.h"
 #include "framix/core/importers.h"
 
@@ -20,13 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QSize sign(128, 32);
     switch (data[0] % 3) {
-    case 0:
-    case 1: {
-        const QImage picture = framix::decodeStillPicture(bytes, data[0] % 3 == 1);
+    case 0: {
+        const QImage picture = framix::decodeStillPicture(bytes);
         if (!picture.isNull()) {
             framix::Editor editor(sign);
             editor.insertPicture(framix::fitPicture(picture, sign, data[0] & 0x80));
         }
+        break;
+    }
+    case 1: {
+        framix::Editor editor(sign);
+        if (editor.restoreState(bytes))
+            editor.saveState();
         break;
     }
     default: {

@@ -1,5 +1,6 @@
 #include "linex/core/billline.h"
 
+#include "common/signtext/codepage.h"
 #include "common/signtext/pagedata.h"
 
 #include <algorithm>
@@ -17,6 +18,52 @@ int digit(const QByteArray& s, int i) {
 }
 
 } // namespace
+
+QString cellsText(const QList<BillCell>& cells) {
+    QByteArray codes;
+    for (const BillCell& c : cells)
+        codes.append(char(c.code));
+    return signtext::decode(signtext::CodePage::Windows1252, codes);
+}
+
+QByteArray cellsData(const QList<BillCell>& cells) {
+    QByteArray out;
+    for (const BillCell& c : cells) {
+        const char cell[4] = {char(c.code), char(c.font), char(c.color), char(c.kind)};
+        out.append(cell, 4);
+    }
+    return out;
+}
+
+QList<BillCell> cellsToPaste(const QByteArray& data, const QString& text, int font, int color,
+                             int kind, int* refused) {
+    QList<BillCell> out;
+    int bad = 0;
+    const auto take = [&](int code, int f, int c, int k) {
+        if (code < 32 || code > 128) {
+            ++bad;
+            return;
+        }
+        out.append(BillCell{std::uint8_t(code), std::uint8_t(f >= 0 && f <= 6 ? f : font),
+                            std::uint8_t(c >= 0 && c <= 5 ? c : color),
+                            std::uint8_t(k >= 0 && k <= 2 ? k : kind)});
+    };
+    if (!data.isEmpty()) {
+        for (qsizetype i = 0; i + 4 <= data.size(); i += 4)
+            take(std::uint8_t(data[i]), std::uint8_t(data[i + 1]), std::uint8_t(data[i + 2]),
+                 std::uint8_t(data[i + 3]));
+    } else {
+        for (const char32_t u : text.toUcs4()) {
+            const QString c = QString::fromUcs4(&u, 1);
+            const bool lost = !signtext::unmappable(signtext::CodePage::Windows1252, c).isEmpty();
+            take(lost ? -1 : std::uint8_t(signtext::encode(signtext::CodePage::Windows1252, c)[0]),
+                 font, color, kind);
+        }
+    }
+    if (refused)
+        *refused = bad;
+    return out;
+}
 
 BillLine::BillLine(int signWidth, int frameHeight)
     : m_pixelWidth(signWidth * kBillZoom), m_pixelHeight(frameHeight * kBillZoom) {}
@@ -38,6 +85,9 @@ BillEdit BillLine::type(int code, int font, int color, int kind) {
     BillEdit e;
     if (code < 32 || code > 128)
         return e;
+    if (hasSelection())
+        removeSelection();
+    m_anchor = 0;
     const int at = m_caret - 1;
     if (m_caret < kBillCells)
         std::move_backward(m_cells.begin() + at, m_cells.end() - 1, m_cells.end());
@@ -50,8 +100,17 @@ BillEdit BillLine::type(int code, int font, int color, int kind) {
     return e;
 }
 
-BillEdit BillLine::key(Key k) {
+BillEdit BillLine::key(Key k, bool extend) {
     BillEdit e;
+    const bool move = k == Key::Left || k == Key::Right || k == Key::Home || k == Key::End;
+    if (move && extend && m_anchor == 0)
+        m_anchor = m_caret;
+    else if (move && !extend)
+        m_anchor = 0;
+    if ((k == Key::Delete || k == Key::Backspace) && hasSelection())
+        return removeSelection();
+    if (k == Key::Delete || k == Key::Backspace)
+        m_anchor = 0;
     switch (k) {
     case Key::Right:
         if (widthOf(m_caret) * kBillZoom >= m_pixelWidth)
@@ -96,6 +155,7 @@ BillEdit BillLine::key(Key k) {
 }
 
 void BillLine::click(int x) {
+    m_anchor = 0;
     int w = 0;
     for (int k = 1; k <= kBillCells; ++k) {
         const BillCell& c = cell(k);
@@ -114,6 +174,53 @@ void BillLine::click(int x) {
 
 void BillLine::setCaret(int k) {
     m_caret = std::clamp(k, 1, kBillCells);
+    m_anchor = 0;
+}
+
+QList<BillCell> BillLine::selectedCells() const {
+    QList<BillCell> out;
+    for (int k = selectionStart(); k < selectionEnd() && k <= m_count; ++k)
+        out.append(cell(k));
+    return out;
+}
+
+void BillLine::selectAll() {
+    m_caret = std::min(m_count + 1, kBillCells);
+    m_anchor = m_count > 0 ? 1 : 0;
+}
+
+BillEdit BillLine::removeSelection() {
+    BillEdit e;
+    const int first = selectionStart();
+    const int end = std::min(selectionEnd(), m_count + 1);
+    m_anchor = 0;
+    m_caret = first;
+    if (end <= first)
+        return e;
+    std::move(m_cells.begin() + (end - 1), m_cells.end(), m_cells.begin() + (first - 1));
+    std::fill(m_cells.end() - (end - first), m_cells.end(), BillCell{});
+    recount();
+    e.changed = true;
+    e.redrawFrom = first;
+    return e;
+}
+
+BillEdit BillLine::insert(const QList<BillCell>& cells) {
+    BillEdit e;
+    if (hasSelection())
+        e = removeSelection();
+    m_anchor = 0;
+    const int room = kBillCells - m_count;
+    const int n = std::min<int>(int(cells.size()), room);
+    const int from = m_caret;
+    for (int i = 0; i < n; ++i) {
+        const BillCell& c = cells.at(i);
+        if (type(c.code, c.font, c.color, c.kind).changed)
+            e.changed = true;
+    }
+    e.redrawFrom = from;
+    e.beep = n < cells.size();
+    return e;
 }
 
 int BillLine::paintOffset(bool focused) const {
@@ -135,6 +242,7 @@ void BillLine::clear() {
     m_cells.fill(BillCell{});
     m_count = 0;
     m_caret = 1;
+    m_anchor = 0;
 }
 
 void BillLine::load(const QByteArray& text, const QByteArray& font, const QByteArray& color,

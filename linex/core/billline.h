@@ -3,7 +3,10 @@
 // own font, colour and kind, a caret standing before one cell, and the frame's alignment.
 // Widths are in sign pixels; the editor shows each sign pixel as zoom x zoom screen pixels.
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,6 +31,18 @@ struct BillEdit {
     int redrawFrom = 1; // first cell to redraw (1-based)
 };
 
+// The clipboard's forms of a line's cells: the characters as text (their Windows-1252 codes
+// decoded) and, under kCellsMime, the cells with their fonts, colours and kinds, 4 bytes each.
+inline constexpr char kCellsMime[] = "application/x-signsuite-linex-cells";
+QString cellsText(const QList<BillCell>& cells);
+QByteArray cellsData(const QList<BillCell>& cells);
+// Cells to paste: from the cell data when there is any, else the text in the given font,
+// colour and kind. A character the line does not take (outside codes 32 to 128, as typing
+// refuses it) is left out and counted in *refused; an attribute the editor does not offer
+// becomes the given one.
+QList<BillCell> cellsToPaste(const QByteArray& data, const QString& text, int font, int color,
+                             int kind, int* refused);
+
 class BillLine {
 public:
     enum class Key { Left, Right, Home, End, Delete, Backspace, Up, Down };
@@ -51,11 +66,30 @@ public:
 
     // Characters 32..128 go in at the caret with the given attributes (the last cell's
     // character falls off a full line); others are refused (changed false).
+    // With a selection, its cells are replaced.
     BillEdit type(int code, int font, int color, int kind);
-    BillEdit key(Key k);
+    // extend (Shift held) selects from where the caret stood to where it goes (Left, Right,
+    // Home, End); a move without it drops the selection. Delete and Backspace remove a
+    // selection whole.
+    BillEdit key(Key k, bool extend = false);
     // The caret to the cell under screen x (the line is drawn from the left edge).
     void click(int x);
+    // The caret to cell k; the selection is dropped.
     void setCaret(int k);
+
+    // The selection: the cells between the caret and the anchor, [first, end) from 1; empty
+    // (first == end) when nothing is selected.
+    bool hasSelection() const { return m_anchor > 0 && m_anchor != m_caret; }
+    int selectionStart() const { return hasSelection() ? std::min(m_anchor, m_caret) : m_caret; }
+    int selectionEnd() const { return hasSelection() ? std::max(m_anchor, m_caret) : m_caret; }
+    QList<BillCell> selectedCells() const;
+    // Selects every character (the caret after the last one, or on cell 300).
+    void selectAll();
+    // Removes the selected cells; the caret goes to where they began.
+    BillEdit removeSelection();
+    // Puts cells in at the caret (over a selection), as many as the line has room for; the
+    // rest is refused (beep). The caret follows them as typing moves it.
+    BillEdit insert(const QList<BillCell>& cells);
 
     // Where the line is drawn: the left edge while edited or for "L", else centred or right
     // within the pixel width; -1 when nothing is drawn (no characters, unknown alignment).
@@ -75,6 +109,7 @@ private:
 
     std::array<BillCell, kBillCells> m_cells{};
     int m_caret = 1;
+    int m_anchor = 0; // 0: no selection
     int m_count = 0;
     int m_pixelWidth;
     int m_pixelHeight;

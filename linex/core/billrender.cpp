@@ -34,11 +34,11 @@ const QImage* BillRenderer::glyph(const BillCell& c) {
                               (std::uint32_t(c.color) << 8) | c.kind;
     if (auto it = m_cache.find(key); it != m_cache.end())
         return it->second.isNull() ? nullptr : &it->second;
-    const std::uint32_t glyphKey = (std::uint32_t(c.font) << 8) | code;
     const auto g = m_fonts.glyph(c.font, code);
     if (!g) {
         m_cache.emplace(key, QImage());
-        if (m_missing.insert(glyphKey).second && m_onMissing)
+        // A short font file fails for many characters: said once for the font.
+        if (m_missing.insert(c.font).second && m_onMissing)
             m_onMissing(c.font, code);
         return nullptr;
     }

@@ -2,7 +2,7 @@
 // Draws a line editor's cells in the editor fonts, 2 x 2 screen pixels per sign pixel, light
 // on black. Each glyph is built once per font, character, colour and kind and then copied,
 // so a page of long lines draws quickly. A glyph that cannot be read is reported once per
-// font and character for the whole run; its cell stays black.
+// font for the whole run; its cell stays black.
 #include "linex/core/billline.h"
 
 #include <QColor>
@@ -25,7 +25,7 @@ class BillRenderer {
 public:
     explicit BillRenderer(const fonts::PtnEditorFonts& fonts) : m_fonts(fonts) {}
 
-    // Called the first time a glyph of font and code cannot be read.
+    // Called the first time a glyph of a font cannot be read (code is that glyph's).
     void setFontNotFoundHandler(std::function<void(int font, int code)> h) {
         m_onMissing = std::move(h);
     }

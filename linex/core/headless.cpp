@@ -64,12 +64,14 @@ bool loadPages(const Job& job, const settings::Tsysinfo& info, QList<signtext::T
         err << "linex: no page file " << paths.page << "\n";
         return false;
     }
-    const signtext::PageFileResult r = signtext::readPageFile(paths.page, info.frames);
+    signtext::PageFileResult r = signtext::readPageFile(paths.page, info.frames);
     if (!r.error.isEmpty()) {
         err << "linex: " << paths.page << ": " << r.error << "\n";
         return false;
     }
-    pages = r.pages;
+    for (const QString& c : r.corrections)
+        err << "linex: " << paths.page << ": " << c << "\n";
+    pages = std::move(r.pages);
     if (pages.isEmpty()) {
         Message m;
         m.reset(paths.text, QStringLiteral("Page 1"));
@@ -80,9 +82,12 @@ bool loadPages(const Job& job, const settings::Tsysinfo& info, QList<signtext::T
     return true;
 }
 
-void loadSettings(settings::Tsysinfo& info, settings::LinexSignTable& table) {
+void loadSettings(settings::Tsysinfo& info, settings::LinexSignTable& table, QTextStream& err) {
     settings::LinexIni ini;
-    ini.load(info, table);
+    QStringList corrections;
+    ini.load(info, table, &corrections);
+    for (const QString& c : corrections)
+        err << "linex: " << c << "\n";
     // The start-up rules, in memory only.
     info.crcCheck = 0;
     info.speed = 6;
@@ -190,7 +195,7 @@ int prepare(const QStringList& args, bool isExport, QTextStream& err, Prepared& 
         err << "linex: " << p.job.error << "\n";
         return 2;
     }
-    loadSettings(p.info, p.table);
+    loadSettings(p.info, p.table, err);
     return loadPages(p.job, p.info, p.pages, err) ? 0 : 1;
 }
 
@@ -208,8 +213,17 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
                                : QFileInfo(job.out).absoluteFilePath();
     const signtext::BuildOptions o =
         buildOptions(info, job.id ? job.id : startSignId(info.signId), job.tx2, target);
+    const QString pageFile = messagePaths(QFileInfo(job.file).absoluteFilePath()).page;
+    if (target.compare(pageFile, Qt::CaseInsensitive) == 0) {
+        err << "linex: " << target << " is the message's page file; the sign text goes to a .TXT "
+            << "or .TX2 file\n";
+        return 2;
+    }
+    if (const QString problem = nameProblem(target); !problem.isEmpty())
+        err << "linex: warning: " << problem << "\n";
+    // The sign text alone: the page file is the user's document and stays as it is.
     QString why;
-    if (!saveMessage(pages, o, &why)) {
+    if (!writeSignText(pages, o, &why)) {
         err << "linex: " << why << "\n";
         return 1;
     }
@@ -239,6 +253,10 @@ int runSend(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     const QString textPath = messagePaths(QFileInfo(job.file).absoluteFilePath()).text;
+    if (const QString problem = nameProblem(textPath); !problem.isEmpty()) {
+        err << "linex: " << problem << "\n";
+        return 1;
+    }
     const signtext::BuildOptions o =
         buildOptions(info, job.id ? job.id : startSignId(info.signId), job.tx2, textPath);
     QString why;

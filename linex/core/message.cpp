@@ -2,6 +2,7 @@
 
 #include "common/platform/paths.h"
 #include "common/settings/inifile.h"
+#include "common/signtext/codepage.h"
 #include "common/signtext/signtext.h"
 
 #include <QDir>
@@ -99,11 +100,40 @@ bool saveMessage(const QList<signtext::TPageData>& pages, const signtext::BuildO
             *error = why;
         return false;
     }
-    const QByteArray text = signtext::joinLines(signtext::buildSignText(pages, options));
-    QSaveFile file(paths.text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    signtext::BuildOptions o = options;
+    o.fileName = paths.text;
+    return writeSignText(pages, o, error);
+}
+
+bool writeSignText(const QList<signtext::TPageData>& pages, const signtext::BuildOptions& options,
+                   QString* error) {
+    const QString target = options.fileName;
+    const QFileInfo fi(target);
+    if (!fi.absoluteDir().exists()) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(paths.text, file.errorString());
+            *error = QStringLiteral("Cannot write %1: the folder %2 does not exist.")
+                         .arg(target, QDir::toNativeSeparators(fi.absolutePath()));
+        return false;
+    }
+    QSaveFile file(target);
+    bool ok = file.open(QIODevice::WriteOnly);
+    // Written as it is built, a megabyte at a time: the sign text of a large message is
+    // more than twice the size of its page file.
+    QByteArray buffer;
+    const auto flush = [&] {
+        ok = ok && file.write(buffer) == buffer.size();
+        buffer.resize(0); // keeps its room for the next megabyte
+    };
+    signtext::buildSignText(pages, options, [&](const QByteArray& command) {
+        buffer += command;
+        buffer += "\r\n";
+        if (buffer.size() >= (1 << 20))
+            flush();
+    });
+    flush();
+    if (!ok || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(target, file.errorString());
         return false;
     }
     return true;
@@ -122,8 +152,7 @@ QStringList contentWarnings(const QList<signtext::TPageData>& pages, int frames,
             const QByteArray& text = page.text[std::size_t(m)];
             if (text.isEmpty())
                 continue;
-            const QString where =
-                QStringLiteral("Page %1 (%2), frame %3").arg(p + 1).arg(page.name).arg(m + 1);
+            const QString where = signtext::frameLocation(int(p + 1), page.name, m + 1);
             int w = 0;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const auto d = [&](const QByteArray& s) {
@@ -154,6 +183,26 @@ QStringList contentWarnings(const QList<signtext::TPageData>& pages, int frames,
         }
     }
     return out;
+}
+
+QString unsendableNameCharacters(const QString& fileName) {
+    return signtext::unmappable(signtext::CodePage::Windows1252, QFileInfo(fileName).fileName());
+}
+
+QString nameProblem(const QString& fileName) {
+    const QString bad = unsendableNameCharacters(fileName);
+    if (bad.isEmpty())
+        return {};
+    return QStringLiteral("The sign cannot store the name %1: the characters %2 are not in its "
+                          "character set. Save the message under another name.")
+        .arg(QFileInfo(fileName).fileName(), bad);
+}
+
+QString summary(const QStringList& lines, int shown) {
+    QStringList out = lines.mid(0, shown);
+    if (lines.size() > shown)
+        out << QStringLiteral("and %1 more").arg(lines.size() - shown);
+    return out.join(QLatin1Char('\n'));
 }
 
 int startSignId(int fromSettings) {

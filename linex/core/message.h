@@ -61,6 +61,10 @@ signtext::BuildOptions buildOptions(const settings::Tsysinfo& info, int signId, 
 // False with the reason when either could not be written.
 bool saveMessage(const QList<signtext::TPageData>& pages, const signtext::BuildOptions& options,
                  QString* error);
+// Writes the sign text file alone, at options.fileName, into a folder that must exist. False
+// with the reason when it could not be written (a missing folder is named).
+bool writeSignText(const QList<signtext::TPageData>& pages, const signtext::BuildOptions& options,
+                   QString* error);
 
 // Reads the message's page file. pages is empty for a missing file or one without pages;
 // error holds "'%s' is not a valid integer value" when a page could not be read whole (the
@@ -71,6 +75,16 @@ signtext::PageFileResult openMessage(const QString& path, int frames);
 // that the page file will not give back (more than 199 characters, blanks or quotes at the
 // ends). One sentence each; empty when all is well.
 QStringList contentWarnings(const QList<signtext::TPageData>& pages, int frames, int signWidth);
+
+// The characters of the message's file name that sign text cannot carry (its name goes into
+// "{F,name}" in Windows-1252), each once in order of appearance; empty when there are none.
+QString unsendableNameCharacters(const QString& fileName);
+// The sentence that names them ("The sign cannot store the name 标语.TXT: the characters 标语
+// are not in its character set. Save the message under another name."); empty when none.
+QString nameProblem(const QString& fileName);
+
+// A long list for a message box: its first `shown` lines and "and N more", one a line.
+QString summary(const QStringList& lines, int shown = 10);
 
 // The sign ID the editor starts with: the LINEX.INI value when it is 1..99, else 1.
 int startSignId(int fromSettings);

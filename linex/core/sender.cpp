@@ -12,6 +12,13 @@ QString progressText(qint64 done, qint64 total) {
                              static_cast<long long>(total));
 }
 
+QString timeLeftText(int records) {
+    const long long s = (static_cast<long long>(std::max(records, 0)) * kRecordGapMs + 999) / 1000;
+    if (s < 3600)
+        return QString::asprintf("Time left: %lld:%02lld", s / 60, s % 60);
+    return QString::asprintf("Time left: %lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+}
+
 MessageSender::~MessageSender() {
     if (m_timer)
         m_clock.cancel(m_timer);
@@ -31,6 +38,13 @@ void MessageSender::start(const QString& path, signlink::Transport& link) {
     if (bytes.isEmpty()) {
         finish(Result{Outcome::EmptyFile, 0, false, QString::fromLatin1(kEmptyMessageFile)});
         return;
+    }
+    {
+        SendMsgReader count(bytes);
+        QByteArray record;
+        m_records = 0;
+        while (count.next(record))
+            ++m_records;
     }
     m_reader = std::make_unique<SendMsgReader>(std::move(bytes));
     // The first record goes out from the loop, after the dialog is on screen.

@@ -29,6 +29,9 @@ inline constexpr int kJobTickMs = 1000;
 
 // "[%.4d/%.4d]": bytes done and the file's size.
 QString progressText(qint64 done, qint64 total);
+// "Time left: m:ss" (h:mm:ss from an hour on) for records still to be written, each after
+// its gap, rounded up to the second.
+QString timeLeftText(int records);
 
 class MessageSender {
 public:
@@ -54,6 +57,8 @@ public:
     // Stops before the next record; a record waiting for its gap is still written.
     void requestStop() { m_stop = true; }
     bool running() const { return m_running; }
+    // Records not yet written (the one waiting for its gap included).
+    int recordsLeft() const { return m_records - m_written; }
 
 private:
     void step();
@@ -66,6 +71,7 @@ private:
     bool m_stop = false;
     bool m_running = false;
     int m_written = 0;
+    int m_records = 0;
 };
 
 // The send request and the job tick of the editor window.

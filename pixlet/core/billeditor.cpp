@@ -276,6 +276,49 @@ QImage BillEditor::paint(const BillEnv& env, bool* fontError) const {
     return image;
 }
 
+const QImage& BillEditor::repaint(const BillEnv& env, bool* fontError) {
+    BillEnv one = env;
+    one.zoom = 1;
+    const QImage plain = paint(one, fontError);
+    const int z = std::max(1, env.zoom);
+    if (z == 1) {
+        m_plain = m_shown = plain;
+        m_shownZoom = 1;
+        m_buffer = QImage();
+        return m_shown;
+    }
+    // Blocks of an earlier repaint count only at the same magnification.
+    bool reuse = m_shownZoom == z && !m_plain.isNull();
+    const QSize size = plain.size() * z;
+    if (m_buffer.width() < size.width() || m_buffer.height() < size.height()) {
+        // Room to grow, so typing at the end of the longest line does not make a new
+        // picture at every key; the new one is drawn whole.
+        const int slack = 32 * z;
+        m_buffer = QImage(std::max(m_buffer.width(), size.width() + slack),
+                          std::max(m_buffer.height(), size.height() + slack), QImage::Format_RGB32);
+        reuse = false;
+    }
+    // The shown picture is the buffer's top-left part, without a copy.
+    m_shown = QImage(m_buffer.bits(), size.width(), size.height(), m_buffer.bytesPerLine(),
+                     QImage::Format_RGB32);
+    const QRect kept = reuse ? m_plain.rect() : QRect();
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        const auto* before =
+            kept.contains(0, y) ? reinterpret_cast<const QRgb*>(m_plain.constScanLine(y)) : nullptr;
+        for (int x = 0; x < plain.width(); ++x) {
+            if (before && x < kept.width() && before[x] == now[x])
+                continue;
+            for (int dy = 0; dy < z; ++dy)
+                std::fill_n(reinterpret_cast<QRgb*>(m_buffer.scanLine(y * z + dy)) + x * z, z,
+                            now[x]);
+        }
+    }
+    m_plain = plain;
+    m_shownZoom = z;
+    return m_shown;
+}
+
 QRect BillEditor::caret(const BillEnv& env) const {
     GlyphSource glyphs(env);
     const int z = std::max(1, env.zoom);

@@ -65,6 +65,13 @@ public:
     // below the other standing on their bottoms. *fontError is set when a VOR file could not
     // be read (those cells stay background).
     QImage paint(const BillEnv& env, bool* fontError = nullptr) const;
+    // The same picture as the drawing area shows it, kept from one repaint to the next: the
+    // text is laid out at image scale and only the magnified blocks whose pixel changed
+    // since the last repaint are drawn again, so a keystroke at zoom 10 costs what it
+    // changes rather than the whole magnified editor. The picture lies in the editor's own
+    // buffer and is valid until the next repaint: copy() it to keep it.
+    const QImage& repaint(const BillEnv& env, bool* fontError = nullptr);
+    const QImage& shown() const { return m_shown; }
     // The caret: 3 pixels wide, zoom x line height high, before the cursor's character.
     QRect caret(const BillEnv& env) const;
 
@@ -84,6 +91,12 @@ private:
     int m_line = 0;
     int m_column = 0;
     QPoint m_pos;
+    // What repaint drew last: at image scale, and magnified by m_shownZoom into the top-left
+    // part of m_buffer, which m_shown views.
+    QImage m_plain;
+    QImage m_buffer;
+    QImage m_shown;
+    int m_shownZoom = 0;
 };
 
 // Rounded towards zero to a multiple of step.

@@ -144,6 +144,7 @@ void Editor::newCanvas() {
         leaveZoom();
     m_canvas = QImage(m_canvasSize, QImage::Format_RGB32);
     m_canvas.fill(kBlack);
+    ++m_revision;
 }
 
 void Editor::setCanvasPicture(const QImage& picture) {
@@ -173,6 +174,7 @@ bool Editor::setPenWidth(int width) {
 }
 
 void Editor::canvasChanged() {
+    ++m_revision;
     if (m_zoom.zoomed())
         m_zoom.refresh(m_canvas);
 }
@@ -324,6 +326,8 @@ void Editor::press(QPoint view, MouseButton button) {
     const QPoint p = toImage(view);
     m_undo = m_canvas;
     m_undoEnabled = true;
+    // What Redo would bring back predates this drawing: restoring it would destroy it.
+    m_redoEnabled = false;
     if (m_pastePending)
         commitPaste();
 
@@ -469,10 +473,15 @@ void Editor::release(QPoint view, MouseButton button) {
 }
 
 bool Editor::cutCopyEnabled() const {
-    return m_tool == Tool::Marquee && m_start.x() != m_end.x() && m_start.y() != m_end.y();
+    // Only a marquee the user drew and still sees: the start and end points of another
+    // tool's drag outline nothing.
+    return m_tool == Tool::Marquee && m_bandShown && m_bandTool == Tool::Marquee &&
+           m_start.x() != m_end.x() && m_start.y() != m_end.y();
 }
 
 QImage Editor::copyMarquee() const {
+    if (!cutCopyEnabled())
+        return {};
     const QRect r = spanned(m_start, m_end).adjusted(1, 1, -1, -1);
     if (r.width() <= 0 || r.height() <= 0)
         return {};
@@ -584,7 +593,7 @@ void Editor::showText() {
 
 void Editor::repaintText() {
     bool fontError = false;
-    m_textImage = m_text.paint(billEnv(), &fontError);
+    m_text.repaint(billEnv(), &fontError);
     if (fontError && m_host.warning)
         m_host.warning(QString::fromLatin1(fonts::kTftFontError));
 }
@@ -644,7 +653,7 @@ void Editor::commitText() {
 QRect Editor::textRect() const {
     if (!m_textShown)
         return {};
-    return QRect(m_text.pos(), m_textImage.size());
+    return QRect(m_text.pos(), m_text.shown().size());
 }
 
 QSize Editor::viewSize() const {
@@ -704,7 +713,7 @@ QImage Editor::composeView(bool caret) const {
     if (m_textShown) {
         const QRect r = textRect();
         QPainter p(&view);
-        p.drawImage(r.topLeft(), m_textImage);
+        p.drawImage(r.topLeft(), m_text.shown());
         if (caret) {
             const QRect c = m_text.caret(billEnv()).translated(r.topLeft());
             p.fillRect(c, QColor::fromRgb(kCaretGrey));

@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QPainter;
@@ -69,6 +70,9 @@ public:
 
     // --- canvas
     const QImage& canvas() const { return m_canvas; }
+    // Counts every change of the canvas: a different value means a different picture may
+    // be shown (what the recovery file follows).
+    std::uint64_t revision() const { return m_revision; }
     // The size "&New" and stretching use.
     QSize canvasSize() const { return m_canvasSize; }
     // new_canvas: leaves the zoom, black canvas of the canvas size.
@@ -186,6 +190,7 @@ private:
     Host m_host;
     QSize m_canvasSize;
     QImage m_canvas;
+    std::uint64_t m_revision = 0;
     QSize m_signSize{100, 50};
 
     QRgb m_foreground = 0xFFFFFFFF;
@@ -218,9 +223,8 @@ private:
 
     ZoomView m_zoom;
 
-    BillEditor m_text;
+    BillEditor m_text; // also keeps the picture shown while it is open
     bool m_textShown = false;
-    QImage m_textImage;
     QString m_font, m_fontSize;
     int m_stroke = 1;
     int m_space = 0;

@@ -5,14 +5,25 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace pixlet {
 
-// A bitmap file read as a 32-bit picture; null with the reader's text in *error.
+// A bitmap file read as a 32-bit picture; null with the reader's text in *error. A file
+// that ends before the pixels its header promises is refused, not read half black.
 QImage readBitmap(const QString& path, QString* error);
+// Why a bitmap file of fileSize bytes starting with head (its first 64 bytes) holds fewer
+// pixel bytes than its header promises; empty when it holds them all or is no bitmap.
+QString bitmapShortfall(const QByteArray& head, qint64 fileSize);
+// Asked where a JPEG's bitmap goes when it cannot go beside the JPEG: given the proposal
+// (the same name with ".BMP" in the home folder), returns the chosen path, empty to cancel.
+using BitmapTarget = std::function<QString(const QString& proposal)>;
 // The picture "&Open..." floats: a ".JPG" name is first converted into the ".BMP" beside it
-// (replacing a file of that name in any case), which is then read. *bmpPath tells which
-// file was read.
-QImage openPicture(const QString& path, QString* error, QString* bmpPath = nullptr);
+// (replacing a file of that name in any case), which is then read; when that folder cannot
+// be written, elsewhere chooses the bitmap's place (null with *error empty when it
+// cancels). *bmpPath tells which file was read.
+QImage openPicture(const QString& path, QString* error, QString* bmpPath = nullptr,
+                   const BitmapTarget& elsewhere = {});
 // Writes image as a 24-bit bitmap, replacing path only once the file is complete.
 bool writeBitmap(const QImage& image, const QString& path, QString* error);
 

@@ -34,6 +34,10 @@ public:
         m_session.editor().setHost(host);
     }
 
+    QString correctionNotice() const {
+        return settings::correctionNotice(m_session.settings().corrected);
+    }
+
     void run(const QStringList& words, const QString& rest) {
         m_warning.clear();
         const QString cmd = words.first().toLower();
@@ -292,6 +296,9 @@ private:
 int runScript(QTextStream& in, QTextStream& err, const QString& iniPath,
               const QString& colorDefPath, const QString& fontFolder) {
     Runner runner(iniPath, colorDefPath, fontFolder);
+    const QString notice = runner.correctionNotice();
+    if (!notice.isEmpty())
+        err << notice << Qt::endl;
     int lineNo = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine();

@@ -2,6 +2,8 @@
 
 #include "common/fonts/fontsettings.h"
 
+#include <algorithm>
+
 namespace pixlet {
 
 std::optional<int> parseInteger(const QString& text) {
@@ -26,7 +28,21 @@ QString notAnInteger(const QString& text) {
 Session::Session(const QString& iniPath, DefaultPalettes defaults, const QString& fontFolder)
     : m_ini(iniPath), m_defaults(defaults) {
     m_editor.setFontFolder(fontFolder);
+    readSettings();
+}
+
+void Session::readSettings() {
     m_settings = m_ini.load(settings::FramixUser::Pixlet);
+    // A file without any palette key (a first start, or one the launcher made) gives the
+    // shipped palette of the kind rather than sixteen swatches of the key default.
+    const settings::IniSnapshot snap = m_ini.file().snapshot();
+    bool stored = false;
+    for (int i = 1; i <= kSlots && !stored; ++i)
+        stored = snap.hasKey(QStringLiteral("Colors"), QStringLiteral("Color %1").arg(i));
+    if (!stored && validColorKind(m_settings.colorKind)) {
+        const PaletteCodes& d = m_defaults.kinds[std::size_t(m_settings.colorKind)];
+        std::copy(d.begin(), d.end(), m_settings.colors.begin());
+    }
     pushSettings();
 }
 
@@ -37,8 +53,7 @@ void Session::pushSettings() {
 
 bool Session::loadSettings(bool writeIfMissing, QString* error) {
     const bool existed = m_ini.exists();
-    m_settings = m_ini.load(settings::FramixUser::Pixlet);
-    pushSettings();
+    readSettings();
     if (existed || !writeIfMissing)
         return true;
     return saveSettings(error);
@@ -121,6 +136,10 @@ QString Session::applySetup(const SetupInput& input) {
             return notAnInteger(*boxes[i]);
         values[i] = *v;
     }
+    const QString refusal =
+        settings::signSizeRefusal(settings::FramixUser::Pixlet, values[0], values[1]);
+    if (!refusal.isEmpty())
+        return refusal;
     m_settings.signWidth = values[0];
     m_settings.signHeight = values[1];
     m_settings.tftL = values[2];

@@ -37,7 +37,9 @@ public:
     settings::FramixIni& ini() { return m_ini; }
 
     // load_settings: reads the keys; when the file is missing and writeIfMissing, writes them
-    // all. False when that write failed (*error says why).
+    // all. False when that write failed (*error says why). A sign size out of range is
+    // brought into it (settings().corrected says what was); without any "Color n" key the
+    // palette is the kind's default palette.
     bool loadSettings(bool writeIfMissing, QString* error = nullptr);
     // save_settings.
     bool saveSettings(QString* error = nullptr);
@@ -55,7 +57,8 @@ public:
     bool savePalette(const PaletteCodes& palette, QString* error = nullptr);
 
     // "Setup" OK: every box converted, the kind change applied, the settings stored. On a
-    // box that is not a number nothing changes and the conversion error is returned.
+    // box that is not a number, or a sign size outside 16-512 x 8-256, nothing changes and
+    // the conversion error or the range is returned.
     QString applySetup(const SetupInput& input);
     SetupInput setupInput() const;
 
@@ -64,6 +67,7 @@ public:
     QString lastCanvas;
 
 private:
+    void readSettings();
     void pushSettings();
 
     settings::FramixIni m_ini;

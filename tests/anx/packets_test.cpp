@@ -155,15 +155,20 @@ QByteArray fixture(const char* name) {
 
 TEST(JpegImport, DecodesColourAndGreyAndRefusesDamage) {
     anx::Picture32 pic;
-    ASSERT_TRUE(anx::decodeJpeg(fixture("halves.jpg"), pic));
-    ASSERT_EQ(pic.width, 16);
-    ASSERT_EQ(pic.height, 8);
-    std::uint8_t left = 0;
-    std::uint8_t right = 0;
-    anx::reduceToRgb332(&pic.argb[2 * 16 + 2], &left, 1);
-    anx::reduceToRgb332(&pic.argb[2 * 16 + 13], &right, 1);
-    EXPECT_EQ(left, 0xE0);
-    EXPECT_EQ(right, 0x03);
+    // Red left half, blue right half; the second as a print file's CMYK inks.
+    for (const char* name : {"halves.jpg", "cmyk.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(anx::decodeJpeg(fixture(name), pic));
+        ASSERT_EQ(pic.width, 16);
+        ASSERT_EQ(pic.height, 8);
+        EXPECT_FALSE(pic.grey);
+        std::uint8_t left = 0;
+        std::uint8_t right = 0;
+        anx::reduceToRgb332(&pic.argb[2 * 16 + 2], &left, 1);
+        anx::reduceToRgb332(&pic.argb[2 * 16 + 13], &right, 1);
+        EXPECT_EQ(left, 0xE0);
+        EXPECT_EQ(right, 0x03);
+    }
 
     ASSERT_TRUE(anx::decodeJpeg(fixture("grey.jpg"), pic));
     EXPECT_EQ(pic.argb.size(), 16u);

@@ -11,6 +11,7 @@
 #include "cuedeck/tfrmsch.h"
 #include "cuedeck/tfrmschsetup.h"
 #include "cuedeck/tfrmseq.h"
+#include "cuedeck/ttimelineform.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -151,6 +152,37 @@ TEST_F(CuedeckGui, WindowsFitTheScreen) {
             << setup.strgrdWeek->item(0, c)->text().toStdString();
 }
 
+TEST_F(CuedeckGui, AStoredSourceFolderThatIsGoneShowsHomeWithANote) {
+    const QString ini = path("win/Framix.INI");
+    const QString gone = path("gone") + "/";
+    ASSERT_EQ(settings::FramixIni(ini).saveSequenceFolders(gone, gone), settings::WriteStatus::Ok);
+    m_main->show();
+    whenShown([&](QDialog&) {}, QDialog::Accepted); // "File Type": a sequence
+    whenShown([&](QDialog&) {
+        TfrmSeq& seq = *m_main->frmSeq;
+        EXPECT_EQ(seq.sourceFolder(), QDir::homePath() + "/");
+        EXPECT_TRUE(seq.lblMissing->isVisibleTo(&seq));
+        EXPECT_TRUE(seq.lblMissing->text().contains(gone)) << seq.lblMissing->text().toStdString();
+    });
+    m_main->New1Click();
+    // Closed without choosing another folder: the stored one stays.
+    EXPECT_EQ(m_main->seqLastDir(), gone);
+
+    whenShown([&](QDialog&) {}, QDialog::Accepted);
+    whenShown([&](QDialog&) {
+        TfrmSeq& seq = *m_main->frmSeq;
+        whenShown([&](QDialog& d) { static_cast<TdlgSelDir&>(d).setFolder(path("Media")); },
+                  QDialog::Accepted);
+        seq.btnDirectoryClick();
+        EXPECT_FALSE(seq.lblMissing->isVisibleTo(&seq));
+    });
+    m_main->New1Click();
+    m_main->close();
+    const auto s = settings::FramixIni(ini).load(settings::FramixUser::Cuedeck);
+    EXPECT_EQ(s.seqLastDir, path("Media") + "/");
+    EXPECT_EQ(s.schLastDir, gone) << "the schedule editor was not opened";
+}
+
 TEST_F(CuedeckGui, OpenDialog) {
     writeAll(path("Media/Show.SEQ"), "a.anx\r\n");
     // A name typed without an extension is taken as a sequence.
@@ -215,6 +247,43 @@ TEST_F(CuedeckGui, TheChosenFileIsReadAndWrittenInItsRealSpelling) {
               path("Media/Show.seq") + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(readAll(path("Media/Show.seq")), "lower.anx\r\n");
     EXPECT_EQ(m_prompter.unanswered(), 0);
+}
+
+TEST_F(CuedeckGui, EditorsKeepEachLinesEncoding) {
+    writeAll(path("Media/Müll.anx"), "x");
+    const QByteArray added = (path("Media") + "/müll.anx").toLower().toUtf8();
+    const QByteArray addedAnsi = QString::fromUtf8(added).toLatin1();
+    const QByteArray utf8Line = QString::fromUtf8("/m/Grüße.anx").toUtf8();
+    // One line from another system in UTF-8, one of the editor's own in Windows-1252.
+    const QByteArray mixed = utf8Line + "\r\n/m/caf\xE9.bmp\r\n/m/\xE6\x97\xA5.bmp\r\n";
+    writeAll(path("Media/mixed.seq"), mixed);
+    TfrmSeq& seq = *m_main->frmSeq;
+    ASSERT_TRUE(seq.openFile(path("Media/mixed.seq"), cuedeck::kSeqSaveFilter));
+    ASSERT_TRUE(seq.save());
+    EXPECT_EQ(readAll(path("Media/mixed.seq")), mixed) << "saved unchanged: the same bytes";
+    seq.setSourceFolder(path("Media"));
+    seq.lstSource->selectFiles({"Müll.anx"});
+    seq.spdInsertClick();
+    ASSERT_TRUE(seq.save());
+    EXPECT_EQ(readAll(path("Media/mixed.seq")), mixed + addedAnsi + "\r\n");
+
+    // A file of UTF-8 lines gets no Windows-1252 line, in either editor.
+    writeAll(path("Media/utf8.seq"), utf8Line + "\r\n");
+    ASSERT_TRUE(seq.openFile(path("Media/utf8.seq"), cuedeck::kSeqSaveFilter));
+    seq.lstSource->selectFiles({"Müll.anx"});
+    seq.spdInsertClick();
+    ASSERT_TRUE(seq.save());
+    EXPECT_EQ(readAll(path("Media/utf8.seq")), utf8Line + "\r\n" + added + "\r\n");
+
+    writeAll(path("Media/utf8.sch"), utf8Line + ";8;9;1;;;\r\n");
+    TfrmSch& sch = *m_main->frmSch;
+    ASSERT_TRUE(sch.openFile(path("Media/utf8.sch")));
+    sch.setSourceFolder(path("Media"));
+    sch.lstSource->selectFiles({"Müll.anx"});
+    sch.spdInsertClick();
+    ASSERT_TRUE(sch.save());
+    EXPECT_EQ(readAll(path("Media/utf8.sch")),
+              utf8Line + ";08:00;09:00;1;;;\r\n" + added + ";08:00;09:00;1;;;\r\n");
 }
 
 TEST_F(CuedeckGui, SequenceEditing) {
@@ -417,6 +486,44 @@ TEST_F(CuedeckGui, SetupDialogStoresTheRow) {
     sch.spdSetupClick();
     EXPECT_EQ(sch.table().rows().at(0).cells[playlist::Weeks], "1,7");
     EXPECT_EQ(sch.table().rows().at(0).cells[playlist::Date], "");
+}
+
+TEST_F(CuedeckGui, TimelineListsRowsThatNeverPlayBesideTheWeek) {
+    QByteArray lines;
+    for (int i = 1; i <= 2000; ++i)
+        lines += "c:\\signs\\night" + QByteArray::number(i) + ".anx;22:00;06:00;1;;;\r\n";
+    lines += "c:\\signs\\day.anx;09:00;17:00;1;;;\r\n";
+    writeAll(path("Media/busy.sch"), lines);
+    TfrmSch& sch = *m_main->frmSch;
+    ASSERT_TRUE(sch.openFile(path("Media/busy.sch")));
+    whenShown([&](QDialog& d) {
+        auto& form = static_cast<TTimelineForm&>(d);
+        form.show();
+        EXPECT_LE(form.width(), 800);
+        EXPECT_LE(form.height(), 600);
+        // Every row that never plays is listed with its file, and the list reaches the last.
+        ASSERT_EQ(form.lstNever->count(), 2000);
+        EXPECT_EQ(form.lstNever->item(0)->text(), "row 1: end before begin  c:\\signs\\night1.anx");
+        form.lstNever->scrollToBottom();
+        QListWidgetItem* last = form.lstNever->item(1999);
+        const QRect shown = form.lstNever->visualItemRect(last);
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), form.lstNever->viewport()->height());
+        EXPECT_TRUE(last->text().endsWith("night2000.anx"));
+        // The week, 00:00 to 24:00 of every day, stays uncovered.
+        const QRect week(form.view->mapTo(&form, QPoint()), form.view->size());
+        const QRect list(form.lstNever->mapTo(&form, QPoint()), form.lstNever->size());
+        EXPECT_FALSE(week.intersects(list));
+        EXPECT_EQ(form.view->visibleRegion(), QRegion(form.view->rect()));
+        // Hovering over the day's stretch names its row, file and times; a gap names nothing.
+        const int x = 44 + 5;
+        const double perMinute = (form.view->height() - 22 - 8) / 1440.0;
+        EXPECT_EQ(form.view->toolTipAt(QPoint(x, 22 + int(10 * 60 * perMinute))),
+                  "row 2001: c:\\signs\\day.anx 09:00-17:00");
+        EXPECT_EQ(form.view->toolTipAt(QPoint(x, 22 + int(20 * 60 * perMinute))), "");
+    });
+    sch.spdTimelineClick();
+    EXPECT_EQ(m_prompter.asked().last().dialogClass, "TTimelineForm");
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The message editor's document rules, its files and its importers, without a window.
 #include "common/anx/anx.h"
 #include "common/fonts/textrender.h"
+#include "common/settings/inifile.h"
 #include "framix/core/editor.h"
 #include "framix/core/importers.h"
 #include "framix/core/operations.h"
+#include "framix/core/panel.h"
 #include "framix/core/script.h"
 #include "videofixture.h"
 
@@ -274,6 +276,231 @@ TEST(FramixFrames, DeleteInsertPositionsAndModified) {
     }
 }
 
+namespace {
+
+// Go-to target, background and loop count of every frame: "t2 b0 l3".
+QStringList markers(const Editor& e) {
+    QStringList m;
+    for (const EditorFrame& f : e.frames())
+        m << QStringLiteral("t%1 b%2 l%3").arg(f.target).arg(f.background).arg(f.record.loopCount);
+    return m;
+}
+
+Editor loopOverBlanks(int frames, int goTo, const char* target, const char* loop) {
+    Editor e = editorWithBlanks(frames, {64, 16});
+    e.setCurrent(goTo - 1);
+    EXPECT_TRUE(e.setGoto(target, loop).ok);
+    return e;
+}
+
+} // namespace
+
+TEST(FramixFrames, LoopCountsLieOnlyWithinLoopsAfterFrameOperations) {
+    // The go-to frame deleted: its loop goes with it, and a new loop over the frames works.
+    Editor e = loopOverBlanks(5, 5, "2", "3");
+    ASSERT_TRUE(e.deleteCurrent().ok);
+    EXPECT_EQ(markers(e), QStringList(4, "t0 b0 l0"));
+    e.setCurrent(3);
+    EXPECT_EQ(e.clearGoto().message, text::kNoLoop);
+    EXPECT_TRUE(e.setGoto("2", "3").ok);
+
+    struct Case {
+        const char* name;
+        std::function<void(Editor&)> operation;
+        QStringList markers;
+        int notes;
+    };
+    const Case cases[] = {
+        {"a frame inserted before the loop moves it along",
+         [](Editor& x) {
+             x.setCurrent(0);
+             x.insertBlank(8, 8);
+         },
+         {"t0 b0 l0", "t0 b0 l0", "t0 b0 l3", "t0 b0 l3", "t3 b0 l3", "t0 b0 l0"},
+         0},
+        {"a frame inserted inside the loop joins it",
+         [](Editor& x) {
+             x.setCurrent(2);
+             x.insertBlank(8, 8);
+         },
+         {"t0 b0 l0", "t0 b0 l3", "t0 b0 l3", "t0 b0 l3", "t2 b0 l3", "t0 b0 l0"},
+         0},
+        {"the target deleted clears the loop and says so",
+         [](Editor& x) {
+             x.setCurrent(1);
+             x.deleteCurrent();
+         },
+         {"t0 b0 l0", "t0 b0 l0", "t0 b0 l0", "t0 b0 l0"},
+         1},
+        {"the go-to moved before its target clears the loop and says so",
+         [](Editor& x) {
+             x.setCurrent(3);
+             x.moveCurrent(0);
+         },
+         {"t0 b0 l0", "t0 b0 l0", "t0 b0 l0", "t0 b0 l0", "t0 b0 l0"},
+         1},
+        {"a frame moved into the loop joins it",
+         [](Editor& x) {
+             x.setCurrent(4);
+             x.moveCurrent(2);
+         },
+         {"t0 b0 l0", "t0 b0 l3", "t0 b0 l3", "t0 b0 l3", "t2 b0 l3"},
+         0},
+    };
+    for (const Case& c : cases) {
+        Editor x = loopOverBlanks(5, 4, "2", "3");
+        x.takeNotes();
+        c.operation(x);
+        EXPECT_EQ(markers(x), c.markers) << c.name;
+        EXPECT_EQ(x.takeNotes().size(), c.notes) << c.name;
+        // Undo gives the loop back as it was.
+        x.undo();
+        EXPECT_EQ(markers(x), markers(loopOverBlanks(5, 4, "2", "3"))) << c.name;
+    }
+}
+
+TEST(FramixFrames, BackgroundNumbersFollowTheirFrames) {
+    TextRenderer r(fontFolder(), {});
+    Editor e = editorWithBlanks(3);
+    e.insertTravel(vorText("Go")); // frame 3 becomes the background of frame 4
+    e.setCurrent(0);
+    ASSERT_TRUE(e.deleteCurrent().ok);
+    EXPECT_EQ(markers(e), (QStringList{"t0 b0 l0", "t0 b2 l0", "t0 b2 l0"}));
+    EXPECT_EQ(e.backgroundCaption(1), "Background: set");
+    // Moved to the front, the background frame takes its references along.
+    e.setCurrent(1);
+    ASSERT_TRUE(e.moveCurrent(0).ok);
+    EXPECT_EQ(markers(e), (QStringList{"t0 b1 l0", "t0 b0 l0", "t0 b1 l0"}));
+    EXPECT_EQ(e.backgroundCaption(0), "Background: set");
+    // Deleted, the travel frame's background is cleared, not handed to another picture.
+    e.takeNotes();
+    e.setCurrent(0);
+    ASSERT_TRUE(e.deleteCurrent().ok);
+    EXPECT_EQ(markers(e), (QStringList{"t0 b0 l0", "t0 b0 l0"}));
+    EXPECT_EQ(e.takeNotes(),
+              QStringList{"Frame 2: background 1 named the deleted frame and was cleared."});
+}
+
+TEST(FramixUndo, OneStepPerActionAndModifiedFollowsTheCleanState) {
+    TextRenderer r(fontFolder(), {});
+    Editor e({64, 16});
+    EXPECT_FALSE(e.undo());
+    e.insertBlank(64, 16);
+    int i = -1;
+    ASSERT_TRUE(e.newText(vorText("A"), -1, r, &i).ok);
+    EXPECT_EQ(e.undoStack().count(), 2);
+    // Typing into one text object is one step however many characters.
+    for (const char* content : {"AB", "ABC", "ABCD"}) {
+        anx::TextObject t = e.frames()[0].texts[0];
+        t.content = content;
+        e.updateText(0, t);
+    }
+    EXPECT_EQ(e.undoStack().count(), 3);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.frames()[0].texts[0].content, "A");
+    // An action that changes nothing is no step.
+    e.movePicture(0, 0);
+    EXPECT_EQ(e.undoStack().index(), 2);
+
+    // Saved, edited and undone: not modified; redone: modified again.
+    e.markSaved("/tmp/X.ANX");
+    EXPECT_FALSE(e.modified());
+    e.setFunctions("B", 'E');
+    EXPECT_TRUE(e.modified());
+    ASSERT_TRUE(e.undo());
+    EXPECT_FALSE(e.modified());
+    ASSERT_TRUE(e.redo());
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.frames()[0].record.functions, "B");
+
+    // Undo shows the frame it changes; a whole group of inserted frames is one step.
+    e.setCurrent(0);
+    {
+        Editor::Step step(e, "Insert");
+        for (int k = 0; k < 3; ++k)
+            e.insertBlank(4, 4);
+    }
+    e.setCurrent(0);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.count(), 1);
+    EXPECT_EQ(e.current(), 0);
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(e.count(), 4);
+    EXPECT_EQ(e.current(), 3);
+    EXPECT_FALSE(e.undoStack().canRedo());
+
+    // At least a hundred steps are kept, and no more than the limit.
+    for (int k = 0; k < 150; ++k)
+        e.movePicture(k % 2, 0);
+    EXPECT_EQ(e.undoStack().count(), Editor::kUndoLimit);
+    int undone = 0;
+    while (e.undo())
+        ++undone;
+    EXPECT_EQ(undone, Editor::kUndoLimit);
+    EXPECT_GE(Editor::kUndoLimit, 100);
+}
+
+TEST(FramixUndo, RecoveryStateRoundTripsAndRefusesOtherBytes) {
+    TextRenderer r(fontFolder(), {});
+    Editor e = editorWithBlanks(2, {64, 16});
+    e.replacePicture(solid(10, 6, qRgb(12, 200, 99)));
+    anx::TextObject t = vorText("Hi");
+    t.x = 3;
+    e.addText(t);
+    e.setCurrent(0);
+    e.setFunctions("A250W", 'D');
+    e.setCurrent(1);
+    e.insertTravel(vorText("Away"));
+    e.setCurrent(1);
+    const QByteArray state = e.saveState();
+
+    Editor back({64, 16});
+    ASSERT_TRUE(back.restoreState(state));
+    EXPECT_TRUE(back.modified());
+    EXPECT_FALSE(back.undoStack().canUndo());
+    EXPECT_EQ(back.current(), 1);
+    ASSERT_EQ(back.count(), 3);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(back.frames()[n].record, e.frames()[n].record) << n;
+        EXPECT_EQ(back.frames()[n].texts, e.frames()[n].texts) << n;
+        EXPECT_EQ(back.frames()[n].raw, e.frames()[n].raw) << n;
+    }
+    EXPECT_EQ(markers(back), markers(e));
+
+    // Cut short or not a state at all: refused, the message unchanged.
+    for (const QByteArray& bad : {state.left(state.size() / 2), QByteArray("FRMX"), QByteArray()})
+        EXPECT_FALSE(back.restoreState(bad));
+    EXPECT_EQ(back.count(), 3);
+}
+
+TEST(FramixFiles, TextPositionsOffTheScreenAreBroughtOnIt) {
+    QTemporaryDir dir;
+    TextRenderer r(fontFolder(), {});
+    Editor e = editorWithBlanks(1, {64, 16});
+    e.insertTravel(vorText("Far away"));
+    const QString path = dir.filePath("FAR.ANX");
+    ASSERT_TRUE(saveFile(e, r, path).ok);
+    {
+        settings::IniFile anb(dir.filePath("FAR.ANB"));
+        anb.writeString("Frame 1 Text 1", "X", "-5");
+        anb.writeString("Frame 1 Text 1", "Y", "99999999999");
+    }
+    Editor back({64, 16});
+    ASSERT_TRUE(openFile(back, path).ok);
+    const anx::TextObject& t = back.frames()[1].texts[0];
+    EXPECT_EQ(QPoint(t.x, t.y), QPoint(0, kLargestTextY));
+    const QStringList notes = back.takeNotes();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains("(-5, 2147483647)")) << notes[0].toStdString();
+    // Said again before saving; the file then holds what the editor shows.
+    EXPECT_TRUE(back.checkMessage(r).contains(notes[0]));
+    const anx::Message m = back.toMessage(r);
+    EXPECT_EQ(m.frames[1].record.x, 0);
+    EXPECT_EQ(m.frames[1].record.y, kLargestTextY);
+    ASSERT_TRUE(saveFile(back, r, path).ok);
+    EXPECT_FALSE(back.checkMessage(r).contains(notes[0]));
+}
+
 TEST(FramixTexts, PlacementLimitsAndDragging) {
     TextRenderer r(fontFolder(), {});
     Editor e({128, 32});
@@ -291,14 +518,14 @@ TEST(FramixTexts, PlacementLimitsAndDragging) {
     EXPECT_FALSE(e.newText(vorText("E"), -1, r).ok); // the eleventh beeps
     EXPECT_EQ(e.frames()[0].texts.size(), kMaxTexts);
 
-    // On the sign a text stays inside; on a travel frame only X, Y >= 0 hold.
+    // On the sign a text stays inside; on a travel frame it stays on the players' screen.
     const int w = r.render(e.frames()[0].texts[0]).width();
     e.moveText(0, 500, -5, r);
     EXPECT_EQ(e.frames()[0].texts[0].x, 128 - w);
     EXPECT_EQ(e.frames()[0].texts[0].y, 0);
     e.insertTravel(vorText("A long travelling line"));
     e.moveText(0, 900, -3, r);
-    EXPECT_EQ(e.currentFrame()->texts[0].x, 900);
+    EXPECT_EQ(e.currentFrame()->texts[0].x, kLargestTextX);
     EXPECT_EQ(e.currentFrame()->texts[0].y, 0);
 }
 
@@ -350,15 +577,16 @@ TEST(FramixFiles, RoundTripKeepsTextsTravelAndMarkers) {
     EXPECT_EQ(gotoCaptions(back), gotoCaptions(e));
     EXPECT_EQ(back.toMessage(r).frames[3].picture, travel.picture);
 
-    // Inserting the file after frame 1 of another message keeps order and markers.
+    // Inserting the file after frame 1 of another message keeps order and markers, its
+    // numbers shifted past the frame before it.
     Editor host = editorWithBlanks(2);
     host.setCurrent(0);
     ASSERT_TRUE(insertFromFile(host, path, {}).ok);
     ASSERT_EQ(host.count(), 6);
     EXPECT_EQ(host.current(), 4);
     EXPECT_EQ(host.frames()[1].record.x, 4);
-    EXPECT_EQ(host.frames()[3].target, 1);
-    EXPECT_EQ(host.frames()[4].background, 3);
+    EXPECT_EQ(host.frames()[3].target, 2);
+    EXPECT_EQ(host.frames()[4].background, 4);
     EXPECT_TRUE(host.frames()[4].isTravel());
     EXPECT_TRUE(host.modified());
 
@@ -584,6 +812,131 @@ TEST(FramixImport, EverySecondVideoFrame) {
     bad.close();
     EXPECT_TRUE(insertFromFile(e, bad.fileName(), hooks).message.startsWith("Load AVI Failed. "));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // nothing left behind
+}
+
+TEST(FramixImport, VideoThatEndsEarlyGivesWhatDecoded) {
+    QTemporaryDir dir;
+    for (const auto codec : {framixtest::VideoCodec::Raw, framixtest::VideoCodec::Mjpeg}) {
+        const QString path = dir.filePath("CUT.AVI");
+        QString error;
+        // Large enough frames that the cut falls among them, not in the file's header.
+        ASSERT_TRUE(framixtest::writeTestVideo(
+            path, 40, {160, 120}, [](int i) { return QColor(i * 6, 0, 0); }, &error, codec))
+            << error.toStdString();
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(cut.resize(cut.size() * 6 / 10));
+        cut.close();
+        Editor e({32, 16});
+        const Outcome o = insertFromFile(e, path, {});
+        ASSERT_TRUE(o.ok) << o.message.toStdString();
+        EXPECT_GT(e.count(), 2) << int(codec);
+        EXPECT_LT(e.count(), 40) << int(codec);
+        const QStringList notes = e.takeNotes();
+        ASSERT_EQ(notes.size(), 1) << int(codec);
+        EXPECT_TRUE(notes[0].startsWith("The video file ended early")) << notes[0].toStdString();
+        EXPECT_EQ(e.undoStack().count(), 1); // one import, one step
+    }
+}
+
+TEST(FramixImport, PicturesAreToldByTheirFirstBytes) {
+    QTemporaryDir dir;
+    const QImage green = solid(20, 10, qRgb(0, 255, 0));
+    ASSERT_TRUE(green.save(dir.filePath("P.png"), "PNG"));
+    ASSERT_TRUE(green.save(dir.filePath("PNG.BMP"), "PNG")); // a PNG under another name
+    ASSERT_TRUE(green.save(dir.filePath("J.jpeg"), "JPG", 95));
+    ASSERT_TRUE(green.save(dir.filePath("JPG.BMP"), "JPG", 95));
+    for (const char* name : {"P.png", "PNG.BMP", "J.jpeg", "JPG.BMP"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(isStillPicture(sourceKind(path)));
+        Editor e({64, 16});
+        ASSERT_TRUE(insertFromFile(e, path, {}).ok);
+        EXPECT_EQ(QSize(e.frames()[0].record.w, e.frames()[0].record.h), QSize(20, 10));
+        EXPECT_NEAR(qGreen(e.frames()[0].raw.pixel(5, 5)), 255, 4);
+        ASSERT_TRUE(replaceFromFile(e, path, {}).ok);
+        EXPECT_EQ(thumbnailPicture(path).size(), QSize(20, 10));
+        EXPECT_EQ(previewPicture(path).size(), QSize(20, 10));
+    }
+    EXPECT_EQ(sourceMasks(0),
+              (QStringList{"*.anx", "*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png", "*.avi"}));
+    EXPECT_EQ(sourceFilterNames().at(5), "PNG Files (*.png)");
+    EXPECT_EQ(sourceMasks(4), (QStringList{"*.jpg", "*.jpeg"}));
+}
+
+TEST(FramixImport, PreviewShowsTheFirstFrameOfAnimationsAndMessages) {
+    QTemporaryDir dir;
+    TextRenderer r(fontFolder(), {});
+    Editor e({64, 16});
+    e.insertPicture(solid(12, 6, qRgb(255, 0, 0)));
+    e.insertPicture(solid(30, 6, qRgb(0, 0, 255)));
+    ASSERT_TRUE(saveFile(e, r, dir.filePath("TWO.ANX")).ok);
+    const QImage first = previewPicture(dir.filePath("TWO.ANX"));
+    EXPECT_EQ(first.size(), QSize(12, 6));
+    EXPECT_EQ(first.pixel(3, 3), qRgb(224, 0, 0));
+
+    QFile gif(dir.filePath("ANIM.GIF"));
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+    gif.write(twoFrameGif({{0, 0, 0, 0}, {1, 1, 1, 1}}, {25, 25}));
+    gif.close();
+    const QImage g = previewPicture(gif.fileName());
+    ASSERT_EQ(g.size(), QSize(2, 2));
+    EXPECT_EQ(g.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_TRUE(previewPicture(dir.filePath("NONE.ANX")).isNull());
+}
+
+TEST(FramixFiles, DeletingAMessageNamesItsCompanions) {
+    QTemporaryDir dir;
+    for (const char* name : {"SHOW.ANX", "show.ana", "Show.Anb", "OTHER.ANB"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList companions = anxCompanions(dir.filePath("SHOW.ANX"));
+    EXPECT_EQ(companions, (QStringList{dir.filePath("show.ana"), dir.filePath("Show.Anb")}));
+    EXPECT_EQ(deleteFileQuestion(companions),
+              QString(text::kAskDeleteFile) + "\nshow.ana and Show.Anb will be deleted with it.");
+    EXPECT_EQ(deleteFileQuestion({}), text::kAskDeleteFile);
+    EXPECT_TRUE(anxCompanions(dir.filePath("OTHER.ANX")).size() == 1);
+}
+
+TEST(FramixDialogs, SetupAndVideoOptionsRefuseWhatTheyCannotTake) {
+    settings::FramixSettings current;
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* bottom;
+        SetupField field;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0", "50", "0", SetupField::Width, "Width must be between 16 and 512."},
+        {"100000", "50", "0", SetupField::Width, "Width must be between 16 and 512."},
+        {"100", "-5", "0", SetupField::Height, "Height must be between 8 and 256."},
+        {"100", "50", "x1", SetupField::Bottom, "'x1' is not a valid integer value"},
+        {"512", "256", "0", SetupField::None, ""},
+    };
+    for (const Case& c : cases) {
+        SetupValues v;
+        v.width = c.width;
+        v.height = c.height;
+        v.left = v.top = v.right = "0";
+        v.bottom = c.bottom;
+        QString error;
+        SetupField field = SetupField::Width;
+        const auto s = applySetup(current, v, &error, &field);
+        EXPECT_EQ(s.has_value(), c.field == SetupField::None) << c.width;
+        EXPECT_EQ(field, c.field) << c.width;
+        EXPECT_EQ(error, c.error) << c.width;
+    }
+
+    int ms = -1, rate = -1;
+    EXPECT_EQ(videoOptionsRefusal("1234567890", "1", &ms, &rate),
+              "The interval must be a whole number from 0 to 999999999 (ms).");
+    EXPECT_FALSE(videoOptionsRefusal("100", "0", &ms, &rate).isEmpty());
+    EXPECT_EQ(ms, -1); // nothing taken from a refusal
+    EXPECT_TRUE(videoOptionsRefusal("999999999", "2", &ms, &rate).isEmpty());
+    EXPECT_EQ(ms, 999999999);
+    EXPECT_EQ(rate, 2);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include "framix/dialogs.h"
 #include "framix/tfrmmain.h"
 
+#include "common/platform/clock.h"
+#include "common/platform/recoveryfile.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,8 +18,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +56,8 @@ protected:
     }
     TfrmMain& open(const QString& onStart = {}) {
         FramixEnv env;
-        env.prompter = &m_prompter;
+        env.prompter = m_real ? static_cast<ui::Prompter*>(m_real) : &m_prompter;
+        env.clock = m_clock;
         env.programFolder = sourceDir() + "/fonts";
         env.workFolder = m_dir.filePath("work");
         env.openOnStart = onStart;
@@ -72,6 +79,8 @@ protected:
     QTemporaryDir m_dir;
     QString m_saved;
     ui::ScriptedPrompter m_prompter;
+    ui::Prompter* m_real = nullptr;
+    platform::Clock* m_clock = nullptr;
     std::unique_ptr<TfrmMain> m_form;
     QStringList m_started;
     QString m_startFolder;
@@ -185,17 +194,16 @@ TEST_F(FramixWindow, SourceListEnablingAndQuestions) {
     EXPECT_EQ(w.btBackground->text(), "Background: set");
 
     // Go-To refusals come back as the dialog's messages.
-    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+    m_prompter.answerDialog(QDialog::Rejected, [](QDialog& d) {
         auto& g = static_cast<TfrmGoto&>(d);
         g.edGoto->setText("1");
         g.edLoop->setText("2");
-        g.setAction(TfrmGoto::Set);
+        g.btSetClick();
     });
     w.btGotoClick();
     EXPECT_EQ(m_prompter.last().text, text::kIntersected);
-    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
-        static_cast<TfrmGoto&>(d).setAction(TfrmGoto::Clear);
-    });
+    m_prompter.answerDialog(QDialog::Rejected,
+                            [](QDialog& d) { static_cast<TfrmGoto&>(d).btClearClick(); });
     w.btGotoClick();
     EXPECT_EQ(m_prompter.last().text, text::kNoLoop);
 }
@@ -306,4 +314,310 @@ TEST_F(FramixWindow, TextObjectsFunctionsAndOpenOnStart) {
     EXPECT_FALSE(again.editor().modified());
     EXPECT_EQ(again.edContent->text(), "Hi");
     EXPECT_EQ(again.lbFunctions->text(), "A500");
+}
+
+namespace {
+
+// Answers a real modal dialog of class className as soon as it is shown (offscreen), by
+// polling the application's modal widget from a timer of its own, so handlers nest.
+void whenModal(const char* className, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->inherits(className))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST_F(FramixWindow, NewAndOpenAskFirstAndAnUnnamedMessageIsSavedUnderAName) {
+    TfrmMain& w = open();
+    m_prompter.answerDialog(QDialog::Accepted);
+    w.btBlankClick();
+    // Cancel keeps the message; New after No discards it.
+    m_prompter.answer(ui::Button::Cancel);
+    w.fileNewClick();
+    EXPECT_EQ(m_prompter.last().text, text::kAskSave);
+    EXPECT_EQ(w.editor().count(), 1);
+    m_prompter.answer(ui::Button::Cancel);
+    w.fileOpenClick();
+    EXPECT_EQ(m_prompter.last().kind, ui::ScriptedPrompter::Kind::Message); // no file dialog
+    EXPECT_EQ(w.editor().count(), 1);
+    m_prompter.answer(ui::Button::No);
+    w.fileNewClick();
+    EXPECT_EQ(w.editor().count(), 0);
+    EXPECT_FALSE(w.editor().modified());
+
+    // Save of a message never named asks for a name in the source list's folder, not in
+    // the folder the program runs in.
+    QDir(m_dir.path()).mkpath("shows");
+    w.setSourceFolder(m_dir.filePath("shows"));
+    m_prompter.answerDialog(QDialog::Accepted);
+    w.btBlankClick();
+    m_prompter.answerFile(m_dir.filePath("shows/FIRST.ANX"));
+    ASSERT_TRUE(w.fileSaveClick());
+    EXPECT_EQ(m_prompter.last().kind, ui::ScriptedPrompter::Kind::SaveFile);
+    EXPECT_EQ(QDir(m_prompter.last().folder).canonicalPath(),
+              QDir(m_dir.filePath("shows")).canonicalPath());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("shows/FIRST.ANX")));
+    EXPECT_FALSE(QFile::exists(media("NONAME.ANX")));
+    EXPECT_FALSE(w.editor().modified());
+    // Yes to the closing question of an unnamed message, then Cancel in Save As: nothing
+    // is lost and nothing is written.
+    w.fileNewClick(); // saved: no question
+    m_prompter.answerDialog(QDialog::Accepted);
+    w.btBlankClick();
+    m_prompter.answer(ui::Button::Yes);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(w.editor().count(), 1);
+}
+
+TEST_F(FramixWindow, UndoAndRedoFromTheKeyboard) {
+    TfrmMain& w = open();
+    QApplication::setActiveWindow(&w);
+    m_prompter.answerDialog(QDialog::Accepted);
+    w.btBlankClick();
+    w.btTextClick();
+    QTest::keyClicks(w.edContent, "AB"); // typing is one step
+    ASSERT_EQ(w.editor().frames()[0].texts[0].content, "AB");
+    EXPECT_TRUE(w.actUndo->isEnabled());
+    EXPECT_FALSE(w.actRedo->isEnabled());
+    QTest::keyClick(w.edContent, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().frames()[0].texts[0].content, "");
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().count(), 0);
+    EXPECT_FALSE(w.editor().modified());
+    EXPECT_TRUE(w.sbModified->text().isEmpty());
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().count(), 1);
+    EXPECT_EQ(w.lbPosition->text(), "1 of 1");
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(w.editor().frames()[0].texts.size(), 1);
+    EXPECT_EQ(w.sbModified->text(), "Modified");
+
+    // A drag is one step, however many moves it takes.
+    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        d.findChild<QLineEdit*>("edWidth")->setText("20");
+        d.findChild<QLineEdit*>("edHeight")->setText("10");
+    });
+    w.btBlankClick();
+    const int steps = w.editor().undoStack().count();
+    w.panelPress({2, 2});
+    for (int x = 3; x < 12; ++x)
+        w.panelDrag({x, 2});
+    w.panelRelease();
+    EXPECT_EQ(w.edX->text(), "9");
+    EXPECT_EQ(w.editor().undoStack().count(), steps + 1);
+    w.actUndo->trigger();
+    EXPECT_EQ(w.edX->text(), "0");
+}
+
+namespace {
+
+// The message a recovery file holds; empty when there is none.
+Editor recoveredMessage(const QString& path) {
+    Editor e;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        if (const auto snapshot = platform::RecoveryFile::decode(f.readAll()))
+            e.restoreState(snapshot->data);
+    return e;
+}
+
+} // namespace
+
+TEST_F(FramixWindow, RecoveryFileAfterAKillAndNoneAfterANormalClose) {
+    platform::VirtualClock clock;
+    m_clock = &clock;
+    const QString recovery = m_dir.filePath("work/Framix.recovery");
+    TfrmMain& w = open();
+    m_prompter.answerDialog(QDialog::Accepted);
+    w.btBlankClick();
+    w.btTextClick();
+    w.edContent->setText("Kept");
+    emit w.edContent->textEdited("Kept");
+    clock.advance(5000);
+    ASSERT_TRUE(QFile::exists(recovery));
+    EXPECT_EQ(recoveredMessage(recovery).frames()[0].texts[0].content, "Kept");
+    // A later change waits for the half minute since the last write, then is on disk.
+    w.btDelAllClick();
+    clock.advance(20000);
+    EXPECT_EQ(recoveredMessage(recovery).frames()[0].texts.size(), 1);
+    clock.advance(15000);
+    EXPECT_TRUE(recoveredMessage(recovery).frames()[0].texts.isEmpty());
+
+    // Killed: nothing closes the window. The next start offers the message back.
+    m_form.reset();
+    ASSERT_TRUE(QFile::exists(recovery));
+    m_prompter.answer(ui::Button::Yes);
+    TfrmMain& again = open();
+    EXPECT_TRUE(m_prompter.messages().last().startsWith("The Message Editor was not closed"));
+    ASSERT_EQ(again.editor().count(), 1);
+    EXPECT_TRUE(again.editor().frames()[0].texts.isEmpty());
+    EXPECT_TRUE(again.editor().modified());
+    EXPECT_FALSE(again.editor().isNamed());
+    // A normal close (the changes thrown away) leaves no recovery file.
+    m_prompter.answer(ui::Button::No);
+    EXPECT_TRUE(again.close());
+    EXPECT_FALSE(QFile::exists(recovery));
+}
+
+TEST_F(FramixWindow, SetupStaysOpenOnARefusalThroughTheRealDialog) {
+    ui::WidgetsPrompter real;
+    m_real = &real;
+    TfrmMain& w = open();
+    QString message;
+    bool stayedOpen = false;
+    QString selected;
+    whenModal("framix::TfrmSetup", [&](QWidget* d) {
+        auto* s = static_cast<TfrmSetup*>(d);
+        s->edWidth->setText("100000");
+        s->edBottom->setText("3");
+        whenModal("QMessageBox", [&](QWidget* box) {
+            message = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        s->accept();
+        stayedOpen = s->isVisible();
+        selected = s->edWidth->selectedText();
+        s->edWidth->setText("160");
+        s->accept();
+    });
+    w.fileSetupClick();
+    EXPECT_EQ(message, "Width must be between 16 and 512.");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(selected, "100000");
+    // Taken as typed the second time, everything at once.
+    EXPECT_EQ(w.editor().signSize(), QSize(160, 50));
+    EXPECT_EQ(w.settings().tftB, 3);
+}
+
+TEST_F(FramixWindow, GotoAndVideoOptionsStayOpenOnARefusal) {
+    TfrmMain& w = open();
+    for (int k = 0; k < 3; ++k) {
+        m_prompter.answerDialog(QDialog::Accepted);
+        w.btBlankClick();
+    }
+    bool openAfterRefusal = false;
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        auto& g = static_cast<TfrmGoto&>(d);
+        g.edGoto->setText("1");
+        g.edLoop->setText("12");
+        g.btSetClick();
+        openAfterRefusal = g.action() == TfrmGoto::None && g.edLoop->text() == "12" &&
+                           g.edLoop->selectedText() == "12";
+        g.edLoop->setText("2");
+        g.btSetClick();
+    });
+    w.btGotoClick();
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(m_prompter.messages().contains(text::kLoopRange));
+    EXPECT_EQ(w.btGoto->text(), "Go-To: 001, Loop: 2");
+
+    TfrmAviOptions avi(25, m_prompter);
+    avi.edInterval->setText("1234567890");
+    avi.accept();
+    EXPECT_NE(avi.result(), QDialog::Accepted);
+    EXPECT_EQ(m_prompter.last().text,
+              "The interval must be a whole number from 0 to 999999999 (ms).");
+    EXPECT_EQ(avi.edInterval->selectedText(), "1234567890");
+    avi.edInterval->setText("999999999");
+    avi.accept();
+    EXPECT_EQ(avi.result(), QDialog::Accepted);
+}
+
+TEST_F(FramixWindow, SourceFilesPreviewAndDeleteWithCompanions) {
+    QFile::copy(sourceDir() + "/samples/NEWS.ANX", media("NEWS.ANX"));
+    for (const char* name : {"news.ana", "NEWS.Anb"}) {
+        QFile f(media(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QImage png(30, 20, QImage::Format_RGB32);
+    png.fill(Qt::green);
+    ASSERT_TRUE(png.save(media("LOGO.png"), "PNG"));
+    TfrmMain& w = open();
+    w.selectSource("LOGO.png");
+    EXPECT_EQ(w.lbSize->text(), "Size: 30 X 20");
+    EXPECT_TRUE(w.btInsert->isEnabled());
+    // Preview shows a message's first frame.
+    w.selectSource("NEWS.ANX");
+    m_prompter.answerDialog(QDialog::Rejected);
+    w.btPreviewClick();
+    EXPECT_EQ(m_prompter.last().dialogClass, "framix::TfrmPreview");
+    // Deleting it names its companions and takes them along.
+    m_prompter.answer(ui::Button::Yes);
+    w.deleteSourceFile();
+    EXPECT_EQ(m_prompter.last().text,
+              QString(text::kAskDeleteFile) + "\nnews.ana and NEWS.Anb will be deleted with it.");
+    for (const char* name : {"NEWS.ANX", "news.ana", "NEWS.Anb"})
+        EXPECT_FALSE(QFile::exists(media(name))) << name;
+}
+
+TEST_F(FramixWindow, SignSizeFromTheSettingsIsCorrectedAndSaidOnce) {
+    {
+        settings::IniFile ini(m_dir.filePath("win/Framix.INI"));
+        ini.writeString("System", "Sign Width", "100000");
+        ini.writeString("System", "Sign Height", "100000");
+    }
+    TfrmMain& w = open();
+    EXPECT_EQ(w.editor().signSize(), QSize(512, 256));
+    const QStringList said = m_prompter.messages();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("Sign Width=100000")) << said[0].toStdString();
+}
+
+TEST_F(FramixWindow, CaptionsFollowWhatIsShown) {
+    TfrmMain& w = open();
+    // Nothing to insert: the menu entries are off with the buttons.
+    EXPECT_FALSE(w.btInsert->isEnabled());
+    EXPECT_FALSE(w.actInsert->isEnabled());
+    EXPECT_FALSE(w.actReplace->isEnabled());
+    EXPECT_FALSE(w.actDelete->isEnabled());
+    w.btTextClick();
+    EXPECT_TRUE(w.actDelete->isEnabled());
+    // The "B" square keeps a caption that shows on its colour once a text is selected.
+    w.selectText(0);
+    EXPECT_TRUE(w.btB->styleSheet().contains("color: white")) << w.btB->styleSheet().toStdString();
+    EXPECT_TRUE(w.btF->styleSheet().contains("color: black"));
+    // A frame that is no travel frame shows no speed letter on the travel label.
+    EXPECT_EQ(w.btTravelSpeed->text(), "Travel()");
+    w.btTravelClick();
+    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        d.findChild<QComboBox*>("cbSpeed")->setCurrentIndex(0);
+    });
+    w.btTravelSpeedClick();
+    EXPECT_EQ(w.btTravelSpeed->text(), "Travel(A)");
+    EXPECT_EQ(w.lbSpeed->text(), "Slowest");
+}
+
+TEST_F(FramixWindow, PreviewOfALargePictureZoomedInDrawsWhatIsInView) {
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(big.scanLine(y));
+        for (int x = 0; x < big.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, 90);
+    }
+    TfrmPreview preview(media("big.bmp"), big);
+    preview.resize(480, 360);
+    auto* zoomIn = preview.findChild<QPushButton*>("btZoomIn");
+    for (int k = 0; k < 7; ++k)
+        zoomIn->click();
+    EXPECT_EQ(preview.findChild<QLabel*>("lbZoom")->text(), "800%");
+    auto* view = preview.findChild<QWidget*>("ZoomView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->size(), QSize(32000, 24000));
+    // What is in view, eight screen pixels a picture pixel.
+    const QImage shown = view->grab(QRect(0, 0, 64, 16)).toImage();
+    EXPECT_EQ(shown.pixel(5 * 8 + 3, 1 * 8 + 2), big.pixel(5, 1));
+    EXPECT_EQ(shown.pixel(7 * 8, 0), big.pixel(7, 0));
+    // The zoom is kept for the next opening; back to 100 % for the tests after this one.
+    for (int k = 0; k < 7; ++k)
+        preview.findChild<QPushButton*>("btZoomOut")->click();
 }

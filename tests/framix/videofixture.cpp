@@ -30,11 +30,13 @@ int encode(AVCodecContext* enc, AVFormatContext* fmt, AVStream* st, AVFrame* fra
 } // namespace
 
 bool writeTestVideo(const QString& path, int count, QSize size,
-                    const std::function<QColor(int)>& colour, QString* error) {
+                    const std::function<QColor(int)>& colour, QString* error, VideoCodec kind) {
     const QByteArray name = path.toLocal8Bit();
     AVFormatContext* fmt = nullptr;
     int rc = avformat_alloc_output_context2(&fmt, nullptr, "avi", name.constData());
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = avcodec_find_encoder(kind == VideoCodec::Mjpeg ? AV_CODEC_ID_MJPEG
+                                                : kind == VideoCodec::Raw ? AV_CODEC_ID_RAWVIDEO
+                                                                          : AV_CODEC_ID_MPEG4);
     AVCodecContext* enc = codec ? avcodec_alloc_context3(codec) : nullptr;
     AVFrame* frame = av_frame_alloc();
     AVPacket* pkt = av_packet_alloc();
@@ -43,7 +45,9 @@ bool writeTestVideo(const QString& path, int count, QSize size,
     if (ok) {
         enc->width = size.width();
         enc->height = size.height();
-        enc->pix_fmt = AV_PIX_FMT_YUV420P;
+        enc->pix_fmt = kind == VideoCodec::Mjpeg ? AV_PIX_FMT_YUVJ420P
+                       : kind == VideoCodec::Raw ? AV_PIX_FMT_BGR24
+                                                 : AV_PIX_FMT_YUV420P;
         enc->time_base = AVRational{1, 25};
         enc->framerate = AVRational{25, 1};
         enc->gop_size = 12;
@@ -68,8 +72,20 @@ bool writeTestVideo(const QString& path, int count, QSize size,
         ok = (rc = av_frame_make_writable(frame)) >= 0;
         if (!ok)
             break;
-        // Solid colour in YUV (BT.601 limited range).
         const QColor c = colour(i);
+        if (kind == VideoCodec::Raw) {
+            for (int row = 0; row < frame->height; ++row)
+                for (int x = 0; x < frame->width; ++x) {
+                    uint8_t* p = frame->data[0] + row * frame->linesize[0] + x * 3;
+                    p[0] = uint8_t(c.blue());
+                    p[1] = uint8_t(c.green());
+                    p[2] = uint8_t(c.red());
+                }
+            frame->pts = i;
+            ok = (rc = encode(enc, fmt, st, frame, pkt)) >= 0;
+            continue;
+        }
+        // Solid colour in YUV (BT.601 limited range).
         const double r = c.red(), g = c.green(), b = c.blue();
         const int y = int(16 + 0.257 * r + 0.504 * g + 0.098 * b + 0.5);
         const int u = int(128 - 0.148 * r - 0.291 * g + 0.439 * b + 0.5);

@@ -8,9 +8,13 @@
 
 namespace framixtest {
 
-// An MPEG-4 video in an AVI file: count frames of size, frame i filled with colour(i).
+// How the frames are stored: MPEG-4, Motion JPEG, or uncompressed (24-bit rows).
+enum class VideoCodec { Mpeg4, Mjpeg, Raw };
+
+// A video in an AVI file: count frames of size, frame i filled with colour(i).
 // False with a reason in *error when FFmpeg cannot write it.
 bool writeTestVideo(const QString& path, int count, QSize size,
-                    const std::function<QColor(int)>& colour, QString* error = nullptr);
+                    const std::function<QColor(int)>& colour, QString* error = nullptr,
+                    VideoCodec codec = VideoCodec::Mpeg4);
 
 } // namespace framixtest

@@ -6,6 +6,7 @@
 #include "common/signtext/signtext.h"
 #include "linex/core/billline.h"
 #include "linex/core/billrender.h"
+#include "linex/core/document.h"
 #include "linex/core/message.h"
 #include "linex/core/sender.h"
 #include "linex/core/sendmsg.h"
@@ -181,6 +182,106 @@ TEST(BillLine, StringsRoundTrip) {
     EXPECT_EQ(line.count(), 300);
 }
 
+TEST(BillLine, ShiftSelectsAndAnEditReplacesTheSelection) {
+    BillLine line;
+    typeText(line, "HELLO");
+    line.key(BillLine::Key::Home);
+    line.key(BillLine::Key::Right, true);
+    line.key(BillLine::Key::Right, true);
+    EXPECT_EQ(line.selectionStart(), 1);
+    EXPECT_EQ(line.selectionEnd(), 3);
+    EXPECT_EQ(cellsText(line.selectedCells()), "HE");
+    line.key(BillLine::Key::Left); // a move without Shift drops it
+    EXPECT_FALSE(line.hasSelection());
+
+    line.key(BillLine::Key::End, true); // from cell 2 to before the last character
+    EXPECT_EQ(cellsText(line.selectedCells()), "ELL");
+    line.type('J', 5, 0, 0);
+    EXPECT_EQ(lineText(line), "HJO");
+    EXPECT_EQ(line.caret(), 3);
+
+    line.selectAll();
+    EXPECT_TRUE(line.key(BillLine::Key::Backspace).changed);
+    EXPECT_EQ(line.count(), 0);
+    EXPECT_EQ(line.caret(), 1);
+}
+
+TEST(BillLine, PasteTakesWhatTypingTakesAndWhatTheLineHasRoomFor) {
+    // Text: Windows-1252 codes 32 to 128 only ("€" is 128; "Ä", "标", a line end are not).
+    int refused = 0;
+    QList<BillCell> cells = cellsToPaste({}, QString::fromUtf8("a€Ä标\nb"), 2, 1, 0, &refused);
+    EXPECT_EQ(refused, 3);
+    ASSERT_EQ(cells.size(), 3);
+    EXPECT_EQ(cells[1].code, 128);
+    EXPECT_EQ(cells[2].font, 2);
+    // Cell data keeps each cell's attributes; ones the editor does not offer become the
+    // current ones.
+    const QByteArray data = cellsData({BillCell{'x', 6, 5, 2}, BillCell{'y', 9, 9, 9}});
+    cells = cellsToPaste(data, "ignored", 1, 0, 0, &refused);
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(cells[0].font, 6);
+    EXPECT_EQ(cells[0].kind, 2);
+    EXPECT_EQ(cells[1].font, 1);
+    EXPECT_EQ(cells[1].color, 0);
+
+    // A nearly full line takes what fits and keeps its own characters.
+    BillLine line(8000, 16);
+    typeText(line, QByteArray(298, 'o'), 0);
+    line.key(BillLine::Key::Home);
+    const BillEdit e = line.insert(cellsToPaste({}, "ABCD", 0, 0, 0, nullptr));
+    EXPECT_TRUE(e.changed);
+    EXPECT_TRUE(e.beep);
+    EXPECT_EQ(lineText(line), "AB" + QByteArray(298, 'o'));
+    EXPECT_EQ(line.caret(), 3);
+}
+
+// ---------------------------------------------------------------- history
+
+TEST(MessageDocument, RunsOfTypingMergeAndTheHistoryIsBounded) {
+    MessageDocument doc;
+    doc.reset("/m/NEW.TXT", "Page 1");
+    const auto edit = [&](const QByteArray& from, int c0, const QByteArray& to, int c1,
+                          LineEditKind kind) {
+        const auto strings = [](const QByteArray& t) {
+            return LineStrings{t, QByteArray(t.size(), '5'), QByteArray(t.size(), '0'),
+                               QByteArray(t.size(), '0')};
+        };
+        doc.editLine(1, strings(from), c0, strings(to), c1, kind);
+    };
+    edit("", 1, "a", 2, LineEditKind::Type);
+    edit("a", 2, "ab", 3, LineEditKind::Type);        // follows on: merged
+    edit("ab", 1, "xab", 2, LineEditKind::Type);      // typed elsewhere: a step of its own
+    edit("xab", 2, "xb", 2, LineEditKind::Delete);    // another kind
+    edit("xb", 2, "xb", 2, LineEditKind::Delete);     // no change: no step
+    edit("xb", 3, "xbzz", 5, LineEditKind::Other);    // a paste
+    edit("xbzz", 5, "xbzzz", 6, LineEditKind::Other); // never merged
+    EXPECT_EQ(doc.undoStack().count(), 5);
+    EXPECT_EQ(doc.message().pages[0].text[0], "xbzzz");
+    std::vector<EditPlace> shown;
+    doc.onUndoRedo = [&](const EditPlace& p) {
+        shown.push_back(p);
+    };
+    for (int i = 0; i < 4; ++i)
+        doc.undoStack().undo();
+    EXPECT_EQ(doc.message().pages[0].text[0], "ab");
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.back().frame, 1);
+    EXPECT_EQ(shown.back().caret, 1); // where the caret stood before that typing
+    doc.undoStack().undo();
+    EXPECT_EQ(doc.message().pages[0].text[0], "");
+    EXPECT_FALSE(doc.message().modified);
+
+    // Page steps beyond the limit: the oldest go, the message stays whole.
+    for (int i = 0; i < kUndoSteps + 50; ++i)
+        doc.renamePage(0, QString::number(i));
+    EXPECT_EQ(doc.undoStack().count(), kUndoSteps);
+    while (doc.undoStack().canUndo())
+        doc.undoStack().undo();
+    EXPECT_EQ(doc.message().pages[0].name, "49");
+    EXPECT_TRUE(doc.message().modified); // the way back to the saved state is gone
+}
+
 // ---------------------------------------------------------------- drawing
 
 class EditorFonts : public ::testing::Test {
@@ -194,7 +295,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(EditorFonts, DrawsTwoByTwoAndReportsAnUnreadableGlyphOncePerFontAndCode) {
+TEST_F(EditorFonts, DrawsTwoByTwoAndReportsAnUnreadableGlyphOncePerFont) {
     // Font 3 cut short: glyphs beyond the cut cannot be read whole.
     QFile cut(dir.filePath("XMB0816A.PTN"));
     ASSERT_TRUE(cut.resize(22 + 16 * 40));
@@ -207,7 +308,7 @@ TEST_F(EditorFonts, DrawsTwoByTwoAndReportsAnUnreadableGlyphOncePerFontAndCode) 
     BillLine line;
     line.type('A', 5, 0, 0);
     line.type('Z', 3, 1, 0);
-    line.type('Z', 3, 2, 0);
+    line.type('Y', 3, 2, 0);
     QImage img(line.pixelWidth() - 1, line.pixelHeight() - 1, QImage::Format_RGB32);
     for (int i = 0; i < 3; ++i)
         renderer.paint(img, line, false);
@@ -349,6 +450,23 @@ TEST(Message, WarnsAboutWhatThePageFileOrTheSignCannotTake) {
     EXPECT_EQ(contentWarnings({page("\"AB\"")}, 4, 288).size(), 1);
 }
 
+TEST(Message, NamesTheSignCannotStoreAndLongListsInShort) {
+    EXPECT_TRUE(nameProblem("/m/HELLO.TXT").isEmpty());
+    EXPECT_TRUE(
+        nameProblem(QString::fromUtf8("/标语/CAFÉ€.TXT")).isEmpty()); // the folder is no part
+    EXPECT_EQ(unsendableNameCharacters(QString::fromUtf8("/m/标语标.TXT")),
+              QString::fromUtf8("标语"));
+    EXPECT_EQ(nameProblem(QString::fromUtf8("/m/标语.TXT")),
+              QString::fromUtf8("The sign cannot store the name 标语.TXT: the characters 标语 are "
+                                "not in its character set. Save the message under another name."));
+
+    QStringList lines;
+    for (int i = 1; i <= 25; ++i)
+        lines << QString::number(i);
+    EXPECT_EQ(summary(lines, 3), "1\n2\n3\nand 22 more");
+    EXPECT_EQ(summary(lines.mid(0, 3), 3), "1\n2\n3");
+}
+
 TEST(Message, StartIdAndSignAddress) {
     for (const auto& [in, out] : {std::pair{0, 1}, {1, 1}, {99, 99}, {100, 1}, {-3, 1}})
         EXPECT_EQ(startSignId(in), out) << in;
@@ -388,6 +506,15 @@ TEST(SendMsg, OneEmptyPageIsFiveRecordsWithA36ByteHeader) {
 }
 
 // ---------------------------------------------------------------- sender
+
+TEST(Sender, TimeLeftFromTheRecordsStillToGo) {
+    for (const auto& [records, text] : {std::pair{0, "Time left: 0:00"},
+                                        {1, "Time left: 0:01"},
+                                        {7, "Time left: 0:02"},
+                                        {2300, "Time left: 5:45"},
+                                        {51000, "Time left: 2:07:30"}})
+        EXPECT_EQ(timeLeftText(records), text) << records;
+}
 
 struct SenderRig {
     platform::VirtualClock clock;

@@ -125,6 +125,31 @@ TEST_F(LinexProgram, SeedsSettingsOnceAndExportsTheExampleByteForByte) {
     EXPECT_NE(linex({"--export", "HELLO.LNX", "--id", "100"}).code, 0);
 }
 
+TEST_F(LinexProgram, ExportWritesTheSignTextAloneIntoAnExistingFolder) {
+    // OUT.LNX is another message of three pages: exporting to OUT.TXT leaves it as it was.
+    signtext::TPageData page;
+    page.name = "Other";
+    ASSERT_TRUE(signtext::writePageFile(path("msg/out.lnx"), {page, page, page}, 4));
+    const QByteArray other = readAll(path("msg/out.lnx"));
+    const QByteArray hello = readAll(path("msg/HELLO.LNX"));
+    Run r = linex({"--export", "HELLO.LNX", "OUT.TXT"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(readAll(path("msg/OUT.TXT")).contains("{F,OUT.TXT}"));
+    EXPECT_EQ(readAll(path("msg/out.lnx")), other);
+    EXPECT_EQ(readAll(path("msg/HELLO.LNX")), hello);
+    EXPECT_FALSE(QFile::exists(path("msg/OUT.LNX")));
+
+    // A missing folder is an error, named, and is not made.
+    r = linex({"--export", "HELLO.LNX", path("msg/new/deeper/OUT.TXT")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(path("msg/new/deeper"))) << r.err.toStdString();
+    EXPECT_FALSE(QDir(path("msg/new")).exists());
+
+    // The page file itself is never the target.
+    EXPECT_EQ(linex({"--export", "HELLO.LNX", "hello.lnx"}).code, 2);
+    EXPECT_EQ(readAll(path("msg/HELLO.LNX")), hello);
+}
+
 TEST_F(LinexProgram, SendsToTheVirtualSignOverTcp) {
     const QString port = startSign({"--tcp", "127.0.0.1:0"}, "listening on 127\\.0\\.0\\.1:(\\d+)");
     ASSERT_FALSE(port.isEmpty());

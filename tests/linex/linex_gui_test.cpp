@@ -10,14 +10,20 @@
 #include "linex/tfrmmain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -29,6 +35,20 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page whose frame (from 1) holds text, with its font, colour and kind digits.
+signtext::TPageData pageWith(const QString& name, int frame, const QByteArray& text,
+                             const QByteArray& font, const QByteArray& colour,
+                             const QByteArray& kind) {
+    signtext::TPageData p;
+    p.name = name;
+    const auto i = std::size_t(frame - 1);
+    p.text[i] = text;
+    p.font[i] = font;
+    p.color[i] = colour;
+    p.kind[i] = kind;
+    return p;
 }
 
 class Editor : public ::testing::Test {
@@ -205,6 +225,12 @@ TEST_F(Editor, NameDialogsKeepAnEmptyNameOpen) {
         d->edtPageName->clear();
         d->accept();
         EXPECT_TRUE(d->isVisible());
+        // The page file keeps names in Windows-1252: other characters are refused as typed.
+        for (const char32_t c : QString::fromUtf8("Café 标€").toUcs4()) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
+            QApplication::sendEvent(d->edtPageName, &key);
+        }
+        EXPECT_EQ(d->pageName(), QString::fromUtf8("Café €"));
         d->edtPageName->setText("X");
         d->accept();
         EXPECT_FALSE(d->isVisible());
@@ -212,17 +238,73 @@ TEST_F(Editor, NameDialogsKeepAnEmptyNameOpen) {
     }
 }
 
-TEST_F(Editor, WhatMarksTheMessageModified) {
+TEST_F(Editor, EveryEditIsAStepAndTheModifiedFlagFollowsTheCleanState) {
     TfrmMain& w = start();
-    w.alignClick(1);
-    w.edtPause->setText("9");
-    prompter.answerDialog(QDialog::Accepted, {});
-    w.modeClick(1);
-    w.bill(1)->typeCode(31);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.bill(1)->typeCode(31); // refused: no edit
     EXPECT_FALSE(w.message().modified);
-    type(1, "A");
+    type(1, "AB"); // one run of typing, one step
+    w.alignClick(1);
+    prompter.answerDialog(QDialog::Accepted,
+                          [](QDialog& d) { static_cast<TfrmMode&>(d).lstFunc->setCurrentRow(7); });
+    w.modeClick(1);
+    w.edtPause->setText("9");
+    answerName("Two");
+    w.spdAddClick(); // takes the pause, then adds
+    answerName("Renamed");
+    w.spdRenClick();
+    w.miMovePageClick(-1);
+    EXPECT_EQ(w.undoStack().count(), 7);
+    EXPECT_TRUE(w.message().modified);
+    EXPECT_EQ(w.lstPages->item(0)->text(), "Renamed");
+
+    // Undone one by one, each showing where it was; back at the start nothing is modified.
+    const QStringList steps = {"Move Page",      "Rename Page",    "Add Page", "Pause",
+                               "Frame Settings", "Frame Settings", "Typing"};
+    for (const QString& step : steps) {
+        EXPECT_EQ(w.undoStack().undoText(), step);
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_FALSE(w.undoStack().canUndo());
+    EXPECT_FALSE(w.message().modified);
+    EXPECT_EQ(w.lblFileState->text(), "File:");
+    EXPECT_EQ(w.message().pages.size(), 1);
+    EXPECT_TRUE(w.message().pages[0].text[0].isEmpty());
+    EXPECT_EQ(w.spdAlign[0]->text(), "L");
+    EXPECT_EQ(w.edtPause->text(), "5");
+
+    // Redo by either key; the screen follows the record.
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.bill(1)->line().count(), 2);
+    EXPECT_EQ(w.bill(1)->line().caret(), 3);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.spdFunc[0]->text(), "07");
+    EXPECT_TRUE(w.message().modified);
+
+    // Saved, the flag clears; undoing past the save sets it again, redoing clears it.
+    w.miSaveClick();
+    EXPECT_FALSE(w.message().modified);
+    w.miUndoClick();
     EXPECT_TRUE(w.message().modified);
     EXPECT_EQ(w.lblFileState->text(), "*File:");
+    w.miRedoClick();
+    EXPECT_FALSE(w.message().modified);
+}
+
+TEST_F(Editor, AHundredAndMoreStepsAreKept) {
+    TfrmMain& w = start();
+    // Typing after the caret was put elsewhere is a step of its own.
+    for (int i = 0; i < 150; ++i) {
+        w.bill(1)->line().setCaret(1);
+        type(1, "x");
+    }
+    EXPECT_EQ(w.undoStack().count(), 150);
+    for (int i = 0; i < 150; ++i)
+        w.miUndoClick();
+    EXPECT_EQ(w.bill(1)->line().count(), 0);
+    EXPECT_FALSE(w.message().modified);
 }
 
 TEST_F(Editor, SaveOfANewMessageWritesNewTxtAndNewLnxHere) {
@@ -313,13 +395,8 @@ TEST_F(Editor, OpenRules) {
 }
 
 TEST_F(Editor, AMessageOnTheCommandLineOpensAtStartUp) {
-    signtext::TPageData page;
-    page.name = "Only";
-    page.text[1] = "XY";
-    page.font[1] = "12";
-    page.color[1] = "34";
-    page.kind[1] = "01";
-    ASSERT_TRUE(signtext::writePageFile(path("msg/HELLO.LNX"), {page}, 4));
+    ASSERT_TRUE(signtext::writePageFile(path("msg/HELLO.LNX"),
+                                        {pageWith("Only", 2, "XY", "12", "34", "01")}, 4));
     form = std::make_unique<TfrmMain>(env);
     form->setStartFile(path("msg/HELLO.LNX"));
     ASSERT_TRUE(form->startUp());
@@ -358,13 +435,24 @@ TEST_F(Editor, SetupRefusesBadFramesAndWarnsAboutReloading) {
     {
         TfrmParam d(&w, prompter, settings::Tsysinfo{}, settings::LinexSignTable{});
         d.show();
-        for (const auto& [text, message] : {std::pair{"300", "Frames must be from 1 to 100."},
-                                            {"0", "Frames must be from 1 to 100."},
-                                            {"abc", "'abc' is not a valid integer value"}}) {
-            d.edtLines->setText(text);
+        struct Case {
+            QLineEdit* field;
+            const char* text;
+            const char* message;
+        };
+        for (const Case& c : {Case{d.edtLines, "300", "Frames must be from 1 to 100."},
+                              {d.edtLines, "0", "Frames must be from 1 to 100."},
+                              {d.edtLines, "abc", "'abc' is not a valid integer value"},
+                              {d.edtWidth, "15", "Width must be from 16 to 512."},
+                              {d.edtWidth, "100000", "Width must be from 16 to 512."},
+                              {d.edtHeight, "65535", "Height must be from 8 to 256."},
+                              {d.edtHeight, "-1", "Height must be from 8 to 256."}}) {
+            const QString was = c.field->text();
+            c.field->setText(c.text);
             d.accept();
-            EXPECT_TRUE(d.isVisible()) << text;
-            EXPECT_EQ(prompter.messages().last(), message);
+            EXPECT_TRUE(d.isVisible()) << c.text;
+            EXPECT_EQ(prompter.messages().last(), c.message);
+            c.field->setText(was);
         }
         d.edtLines->setText("6");
         d.accept();
@@ -422,6 +510,7 @@ TEST_F(Editor, SerialSendStartsWithinATickAndCancelClosesThePort) {
     clock.advance(200); // the header is out, the file record waits for its gap
     EXPECT_EQ(serial->writes().size(), 1u);
     EXPECT_EQ(w.sendingDialog()->lblStatus->text(), "[0051/0075]");
+    EXPECT_EQ(w.sendingDialog()->lblTimeLeft->text(), "Time left: 0:01"); // 4 records to go
     w.sendingDialog()->reject();
     EXPECT_TRUE(serial->isOpen()); // the file record is still to go out
     clock.runUntil([&] { return !w.sendController().sending(); }, 5000);
@@ -439,6 +528,221 @@ TEST_F(Editor, AFailedWriteIsReportedInTheLinksWords) {
     clock.runUntil([&] { return !w.sendController().sending(); }, 5000);
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_EQ(prompter.messages().last(), "The link to the sign is closed.");
+}
+
+TEST_F(Editor, TheFrameButtonsStayInViewWhenTheLinesScrollSideways) {
+    TfrmMain& w = start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The lines are wider than the box; a click far right, and the box scrolled to its end.
+    TBillEditor* b = w.bill(2);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 20, 10));
+    QScrollBar* bar = w.ScrollBox->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int x : {bar->maximum(), bar->maximum() / 2, 0}) {
+        bar->setValue(x);
+        for (QToolButton* button : {w.spdAlign[1], w.spdFunc[1], w.spdSpeed[1]}) {
+            const QPoint at = button->mapTo(w.ScrollBox->viewport(), QPoint(0, 0));
+            EXPECT_GE(at.x(), 0) << x;
+            EXPECT_LE(at.x() + button->width(), w.ScrollBox->viewport()->width()) << x;
+            EXPECT_FALSE(button->visibleRegion().isEmpty()) << x;
+        }
+    }
+}
+
+TEST_F(Editor, ShiftSelectsAndTheClipboardCarriesCellsBetweenLines) {
+    TfrmMain& w = start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TBillEditor* one = w.bill(1);
+    one->setFocus();
+    QTest::keyClicks(one, "HELLO");
+    QTest::keyClick(one, Qt::Key_Home);
+    QTest::keyClick(one, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(one, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(one, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(w.message().pages[0].text[0], "LLO");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "HE");
+
+    // Pasted into another line with another font chosen: the cells keep their own.
+    w.cboFont->setCurrentIndex(2);
+    emit w.cboFont->activated(2);
+    TBillEditor* two = w.bill(2);
+    two->setFocus();
+    QTest::keyClick(two, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.message().pages[0].text[1], "HE");
+    EXPECT_EQ(w.message().pages[0].font[1], "55");
+
+    // Text from elsewhere: what typing refuses is refused.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("€ö标\tZ"));
+    QTest::keyClick(two, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.message().pages[0].text[1], "HE\x80Z");
+    EXPECT_EQ(w.message().pages[0].font[1], "5522");
+
+    // Each cut and paste is a step; undone, the first line has its text back.
+    for (int i = 0; i < 3; ++i)
+        w.miUndoClick();
+    EXPECT_EQ(w.message().pages[0].text[0], "HELLO");
+    EXPECT_TRUE(w.message().pages[0].text[1].isEmpty());
+}
+
+TEST_F(Editor, SaveAsOverAnotherMessagesPageFileAsksNamingIt) {
+    // other.lnx holds three pages of another message (its name differs only in case).
+    signtext::TPageData page;
+    page.name = "Theirs";
+    ASSERT_TRUE(signtext::writePageFile(path("msg/other.lnx"), {page, page, page}, 4));
+    const QByteArray theirs = readAll(path("msg/other.lnx"));
+    TfrmMain& w = start();
+    type(1, "MINE");
+    prompter.answerFile(path("msg/OTHER.TXT"));
+    prompter.answer(ui::Button::No);
+    w.miSaveAsClick();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].contains(path("msg/other.lnx")))
+        << prompter.messages()[0].toStdString();
+    EXPECT_EQ(readAll(path("msg/other.lnx")), theirs);
+    EXPECT_FALSE(QFile::exists(path("msg/OTHER.TXT")));
+    EXPECT_TRUE(w.message().modified);
+    EXPECT_EQ(w.message().fileName, QDir::current().filePath("NEW.TXT"));
+
+    prompter.answerFile(path("msg/OTHER.TXT"));
+    prompter.answer(ui::Button::Yes);
+    w.miSaveAsClick();
+    EXPECT_TRUE(readAll(path("msg/other.lnx")).contains("TXT=MINE"));
+    EXPECT_EQ(w.message().fileName, path("msg/OTHER.TXT"));
+
+    // Onto itself: the one question names both files, as this disk spells them.
+    prompter.clear();
+    prompter.answerFile(path("msg/other.txt"));
+    prompter.answer(ui::Button::Yes);
+    w.miSaveAsClick();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].contains(path("msg/OTHER.TXT")) &&
+                prompter.messages()[0].contains(path("msg/other.lnx")))
+        << prompter.messages()[0].toStdString();
+    EXPECT_EQ(w.message().fileName, path("msg/OTHER.TXT"));
+}
+
+TEST_F(Editor, OpenListsPageFilesFirstAndSaysWhenThePageFileIsMissing) {
+    TfrmMain& w = start();
+    QFile hello(path("msg/HELLO.TXT"));
+    ASSERT_TRUE(hello.open(QIODevice::WriteOnly));
+    hello.close();
+    prompter.answerFile(path("msg/HELLO.TXT"));
+    w.miOpenClick();
+    ASSERT_GE(prompter.asked().size(), 3);
+    EXPECT_TRUE(prompter.asked()[0].filter.startsWith("Page Files (*.LNX)"))
+        << prompter.asked()[0].filter.toStdString();
+    EXPECT_TRUE(prompter.asked()[0].filter.contains("Text Files(*.TXT)"));
+    // First said, then the new message asks for its first page.
+    EXPECT_EQ(prompter.asked()[1].kind, ui::ScriptedPrompter::Kind::Message);
+    EXPECT_EQ(prompter.asked()[1].text, "The page file " + path("msg/HELLO.LNX") +
+                                            " was not found. A new message is started.");
+    EXPECT_EQ(prompter.asked()[2].dialogClass, "TfrmAddPage");
+}
+
+TEST_F(Editor, SettingsOutOfRangeAreCorrectedAndSaidOnce) {
+    ini("Screen", "Height", "-1");
+    ini("Screen", "Width", "100000");
+    form = std::make_unique<TfrmMain>(env);
+    ASSERT_TRUE(form->startUp());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0], "LINEX.INI: Width 100000 is outside 16 to 512; 512 is used.\n"
+                                      "LINEX.INI: Height -1 is outside 8 to 256; 8 is used.");
+    EXPECT_EQ(form->bill(1)->size(), QSize(2 * 512 - 1, 2 * 8 - 1));
+    EXPECT_EQ(form->palSignInfo->text(), "8 x 512 x 4");
+    // Kept in range in the file, so the next start has nothing to say.
+    form = std::make_unique<TfrmMain>(env);
+    prompter.clear();
+    ASSERT_TRUE(form->startUp());
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
+}
+
+TEST_F(Editor, PageFileCodesOutOfRangeAreSaidAndPreviewAndEditorAgree) {
+    ASSERT_TRUE(signtext::writePageFile(path("msg/CODES.LNX"),
+                                        {pageWith("News", 1, "AB", "55", "09", "00")}, 4));
+    settings::IniFile(path("msg/CODES.LNX")).writeString("Page1Frame1", "Func", "300");
+    TfrmMain& w = start();
+    w.openFile(path("msg/CODES.LNX"));
+    ASSERT_NE(w.notice(), nullptr);
+    EXPECT_TRUE(w.notice()->txtLines->toPlainText().contains("function 300 is outside 0 to 9"));
+    EXPECT_EQ(w.bill(1)->line().cell(2).color, 3); // drawn yellow...
+    w.spdPreviewClick();
+    const QByteArray run = readAll(path("work/RUN.TXT"));
+    EXPECT_TRUE(run.contains("{T,X=000,Y=000,^F5^CR^S0A^CYB}")) << run.toStdString(); // ...sent so
+    EXPECT_TRUE(run.contains("{A,09,000,016,3}"));
+    // Said again before a save, which then keeps the values in range.
+    w.notice()->close();
+    w.miSaveClick();
+    ASSERT_NE(w.notice(), nullptr);
+    EXPECT_TRUE(w.notice()->isVisible());
+    EXPECT_TRUE(readAll(path("msg/CODES.LNX")).contains("Func=9"));
+    EXPECT_TRUE(w.lastContentWarnings().join("").contains("function 300"));
+    w.miSaveClick(); // the file holds them in range now
+    EXPECT_FALSE(w.lastContentWarnings().join("").contains("function 300"));
+}
+
+TEST_F(Editor, TheContentWarningIsAShortScrollableSummary) {
+    // 40 pages, each with a line wider than the sign.
+    QList<signtext::TPageData> pages;
+    for (int i = 0; i < 40; ++i)
+        pages.append(pageWith(QStringLiteral("P%1").arg(i), 1, QByteArray(40, 'W'),
+                              QByteArray(40, '5'), QByteArray(40, '0'), QByteArray(40, '0')));
+    ASSERT_TRUE(signtext::writePageFile(path("msg/WIDE.LNX"), pages, 4));
+    TfrmMain& w = start();
+    w.openFile(path("msg/WIDE.LNX"));
+    w.spdPreviewClick();
+    ASSERT_NE(w.notice(), nullptr);
+    const QStringList lines = w.notice()->txtLines->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.first(), "Page 1 (P0), frame 1 is 440 pixels wide; the sign shows 288.");
+    EXPECT_EQ(lines.last(), "and 30 more");
+    EXPECT_LE(w.notice()->sizeHint().height(), 400);
+    EXPECT_LE(w.notice()->maximumHeight(), 400);
+}
+
+TEST_F(Editor, ANameTheSignCannotStoreIsRefusedBeforeSend) {
+    ini("SIGN 1", "Name", "Lobby");
+    ini("SIGN 1", "IP", "127.0.0.1");
+    TfrmMain& w = start();
+    prompter.answerFile(path(QString::fromUtf8("msg/标语.TXT")));
+    w.miSaveAsClick();
+    prompter.clear();
+    w.spdSendClick();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].contains(QString::fromUtf8("the characters 标语")));
+    EXPECT_TRUE(tcpHost.isEmpty()); // no connection made
+    EXPECT_FALSE(w.sendController().sendRequested());
+}
+
+TEST_F(Editor, UnsavedWorkOutlivesACrashAndANormalCloseLeavesNothing) {
+    start();
+    type(1, "KEPT");
+    clock.advance(31000);
+    const QString kept = path("work/Linex.recovery");
+    ASSERT_TRUE(QFile::exists(kept));
+    form.reset(); // the process dies: no close
+
+    prompter.answer(ui::Button::Yes);
+    form = std::make_unique<TfrmMain>(env);
+    ASSERT_TRUE(form->startUp());
+    EXPECT_EQ(prompter.asked().first().text,
+              "The Multi-line Editor was not closed normally last time. Restore the message it "
+              "was editing?");
+    EXPECT_EQ(form->message().pages[0].text[0], "KEPT");
+    EXPECT_EQ(form->bill(1)->line().count(), 4);
+    EXPECT_EQ(form->message().fileName, QDir::current().filePath("NEW.TXT"));
+    EXPECT_TRUE(form->message().modified); // saved nowhere yet
+
+    // A normal close (the work let go on purpose) removes it.
+    form->show();
+    prompter.answer(ui::Button::No);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(QFile::exists(kept));
+    prompter.clear();
+    form = std::make_unique<TfrmMain>(env);
+    ASSERT_TRUE(form->startUp());
+    EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 } // namespace

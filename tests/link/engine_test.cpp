@@ -83,6 +83,29 @@ TEST_F(SendFileTest, BlocksFollowTheFileSize) {
     EXPECT_FALSE(pc->isOpen()); // the serial link is closed after the operation
 }
 
+TEST_F(SendFileTest, ASingleSendKeepsItsTimeline) {
+    // A sign that answers at once: every wait is the protocol's own. 250 ms "Sending", 30 ms
+    // before each packet, 500 ms " Trans OK ", the 100 ms close timer, 1.5 s of copying.
+    const QString path = dir.filePath("a.bmp");
+    writeFile(path, pattern(4095));
+    std::vector<std::pair<std::int64_t, int>> arrived; // (ms, type)
+    sign.respond = [&](const Packet& p) {
+        arrived.emplace_back(clock.nowMs(), p.type());
+        return ScriptedSign::acceptAll(p);
+    };
+    EXPECT_EQ(run(Operation::SendFile, {.text = path}), Result::TransOk);
+    EXPECT_EQ(
+        arrived,
+        (std::vector<std::pair<std::int64_t, int>>{
+            {280, TypeFileHeader}, {310, TypeFileData}, {340, TypeFileData}, {370, TypeFileEnd}}));
+    const std::vector<std::pair<std::int64_t, QString>> statuses = {{0, "Connecting"},
+                                                                    {0, "Sending        A.BMP "},
+                                                                    {370, " Trans OK "},
+                                                                    {970, "Sign is copying file"}};
+    EXPECT_EQ(host.statuses, statuses);
+    EXPECT_EQ(host.finishedAt, 2470);
+}
+
 TEST_F(SendFileTest, HeaderAnswersEndTheTransfer) {
     struct Case {
         std::uint8_t status;

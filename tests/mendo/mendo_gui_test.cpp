@@ -24,18 +24,41 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/windowfitcheck.h"
-
+#include "tests/ui/readonlyfolder.h"
 #include "tests/ui/uitestapp.h"
+#include "tests/ui/windowfitcheck.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Scripted answers; while realDialogs is set, sub-dialogs run for real (answered from a timer
+// through the widgets, as the operator would).
+struct Prompter : ui::ScriptedPrompter {
+    bool realDialogs = false;
+    int exec(QDialog& dialog) override {
+        return realDialogs ? dialog.exec() : ScriptedPrompter::exec(dialog);
+    }
+};
+
+// Runs answer on the date dialog once it is up; any other modal window is closed, so that a
+// test never waits.
+void whenDateFormShown(std::function<void(TDateForm&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* form = qobject_cast<TDateForm*>(modal))
+            answer(*form);
+        else if (modal)
+            modal->close();
+    });
+}
 
 class MendoTest : public ::testing::Test {
 protected:
@@ -114,7 +137,7 @@ protected:
         env.clock = &m_clock;
         env.prompter = &m_prompter;
         env.programFolder = path("prog") + "/";
-        env.workFolder = path("work") + "/";
+        env.workFolder = m_workFolder.isEmpty() ? path("work") + "/" : m_workFolder;
         env.iniPath = iniPath();
         env.makeSerial = [this](const QString& port) {
             return connect(port);
@@ -141,12 +164,13 @@ protected:
 
     QTemporaryDir m_tmp;
     platform::VirtualClock m_clock;
-    ui::ScriptedPrompter m_prompter;
+    Prompter m_prompter;
     std::unique_ptr<signsim::SignCore> m_sign;
     std::vector<std::unique_ptr<signsim::SignSession>> m_sessions;
     std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
     QStringList m_ports;
     QStringList m_events;
+    QString m_workFolder; // empty: work/
     bool m_bare = false;
     bool m_answerPolls = false;
     QByteArray m_bareReceived;
@@ -209,6 +233,12 @@ TEST_F(MendoTest, SilentLineGoesOffLineAndCommandsDoNothing) {
     f.sbDirClick();
     EXPECT_TRUE(m_prompter.asked().isEmpty());
     EXPECT_EQ(m_bareReceived.count('F'), m_bareReceived.size()) << "only polls went out";
+    // No box, but the status line says why for three seconds.
+    EXPECT_EQ(f.m_panelPort->text(), "Off Line: the sign does not answer on COM1");
+    poll(2900);
+    EXPECT_EQ(f.m_panelPort->text(), "Off Line: the sign does not answer on COM1");
+    poll(200);
+    EXPECT_EQ(f.m_panelPort->text(), "Com Port=COM1 , Baud Rate=9600 ");
 }
 
 TEST_F(MendoTest, OnLineFollowsTheFirstByteOfEachChunk) {
@@ -258,17 +288,25 @@ TEST_F(MendoTest, SendGoesAsPlainFilesThenTheListingShowsEveryFile) {
     EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
 }
 
-TEST_F(MendoTest, GetWritesIntoTheWorkFolderAndDeleteDropsTheLineWhatever) {
-    writeFile(media("LOGO.BMP"), "logo");
+TEST_F(MendoTest, GetWritesIntoTheLocalPanesFolderAndDeleteDropsTheLineWhatever) {
+    writeFile(path("sign/LOGO.BMP"), "logo");
     TMainForm& f = onLineForm();
-    f.selectLocalFiles({"LOGO.BMP"});
-    f.sbSendClick();
+    f.sbDirClick();
     ASSERT_EQ(remoteLines().size(), 1);
     poll();
     f.selectRemoteLines({0});
     f.sbGetClick();
-    EXPECT_EQ(readFile(path("work/LOGO.BMP")), "logo");
+    // Where the operator looks for it, and picked out there.
+    EXPECT_EQ(readFile(media("LOGO.BMP")), "logo");
+    EXPECT_FALSE(QFile::exists(path("work/LOGO.BMP")));
+    EXPECT_EQ(f.localPane->selectedFiles(), QStringList{"LOGO.BMP"});
+    EXPECT_TRUE(f.sbSend->isEnabled());
     EXPECT_EQ(remoteLines().size(), 1) << "no listing after Get";
+    // The listing still goes into the work folder.
+    poll();
+    f.sbDirClick();
+    EXPECT_TRUE(QFile::exists(path("work/DIR.TMP")));
+    EXPECT_FALSE(QFile::exists(media("DIR.TMP")));
 
     // A line for a file the sign does not have: the sign refuses, the line goes anyway.
     f.DirList->addItem("GHOST    BMP         10 11-04-02  9:00a");
@@ -301,15 +339,103 @@ TEST_F(MendoTest, RestoreAsksFirstAndDisconnectEndsTheSignsLink) {
     poll();
     EXPECT_TRUE(f.supervisor()->onLine()) << "polling goes on after No";
 
+    ASSERT_FALSE(remoteLines().isEmpty());
     m_prompter.answer(ui::Button::Yes);
     f.RestoreSignClick();
     EXPECT_TRUE(signFiles().isEmpty());
+    // The deleted files are not listed on as if the sign still held them.
+    EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_EQ(f.lbFreeSpace->text(), "");
 
+    poll();
+    f.sbDirClick();
+    ASSERT_FALSE(f.lbFreeSpace->text().isEmpty());
     poll();
     f.DisconnectClick();
     EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_EQ(f.lbFreeSpace->text(), "");
     poll(2500);
     EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+}
+
+TEST_F(MendoTest, SetupShowsTheListingAgainOnlyForTheSamePort) {
+    writeFile(media("LOGO.BMP"), "logo");
+    TMainForm& f = onLineForm();
+    f.selectLocalFiles({"LOGO.BMP"});
+    f.sbSendClick();
+    ASSERT_EQ(remoteLines().size(), 1);
+    f.DirList->clear();
+    m_prompter.answerDialog(QDialog::Accepted); // the same port
+    f.ParaSetupClick();
+    EXPECT_EQ(remoteLines().size(), 1);
+    EXPECT_TRUE(f.lbFreeSpace->text().startsWith("1 file(s)"));
+
+    m_prompter.answerDialog(QDialog::Accepted, [](QDialog& d) {
+        static_cast<TSetupForm&>(d).cbComPort->setCurrentIndex(1);
+    });
+    f.ParaSetupClick();
+    // The listing was of the sign on COM1.
+    EXPECT_TRUE(remoteLines().isEmpty());
+    EXPECT_EQ(f.lbFreeSpace->text(), "");
+    EXPECT_FALSE(QFile::exists(path("work/DIR.TMP")));
+}
+
+TEST_F(MendoTest, GetOrDirIntoAFolderThatCannotBeWrittenSendsNothing) {
+    writeFile(path("sign/LOGO.BMP"), "logo");
+    const ReadOnlyFolder readOnly(m_tmp);
+    seedIni("COM1", 1, readOnly.folder);
+    TMainForm& f = createForm();
+    poll();
+    f.sbDirClick();
+    ASSERT_EQ(remoteLines().size(), 1);
+    ASSERT_EQ(f.localFolder(), readOnly.folder + "/");
+    poll();
+    f.selectRemoteLines({0});
+    const QStringList before = m_events;
+    f.sbGetClick();
+    EXPECT_EQ(m_events, before) << "nothing was asked of the sign";
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const QString told = m_prompter.messages().first();
+    EXPECT_TRUE(told.startsWith("Nothing was asked of the sign: the folder " + readOnly.folder +
+                                "/ cannot be written ("))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("Sign File Open Error"));
+
+    // The same for the listing, which goes into the work folder.
+    m_form.reset();
+    m_prompter.clear();
+    m_workFolder = readOnly.folder + "/";
+    TMainForm& g = createForm();
+    poll();
+    const QStringList beforeDir = m_events;
+    g.sbDirClick();
+    EXPECT_EQ(m_events, beforeDir);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages().first().contains(readOnly.folder + "/ cannot be written"));
+}
+
+TEST_F(MendoTest, DateDialogOpensOnItsFirstFieldAndEnterMeansOk) {
+    TMainForm& f = onLineForm();
+    TDateForm& form = *f.dateForm();
+    m_prompter.realDialogs = true;
+    // Where the focus may have stayed from the last time: on "Cancel", or in the time group
+    // that is hidden now. Digits typed at once go into the month, and Enter sends the date.
+    int month = 2;
+    for (QWidget* last :
+         {static_cast<QWidget*>(form.btCancel), static_cast<QWidget*>(form.seHour)}) {
+        last->setFocus();
+        QWidget* focused = nullptr;
+        whenDateFormShown([&focused, month](TDateForm& d) {
+            focused = d.focusWidget();
+            QTest::keyClicks(focused, QString::number(month));
+            QTest::keyClick(focused, Qt::Key_Return);
+        });
+        f.SetupDateClick();
+        EXPECT_EQ(focused, form.seMonth);
+        EXPECT_EQ(m_sign->signTime().date().month(), month);
+        ++month;
+        poll();
+    }
 }
 
 TEST_F(MendoTest, CommandsReachTheSign) {

@@ -114,6 +114,38 @@ TEST(Palette, KindChangeResetsThePaletteFromTheDefaults) {
     EXPECT_FALSE(session.pressSwatch(9, MouseButton::Left));
 }
 
+// Without any of the sixteen "Color n" keys the palette is the kind's shipped one, so a
+// first start does not draw text in the background colour; stored keys are kept as they
+// stand, 255 included.
+TEST(Palette, NoStoredPaletteTakesTheKindsDefault) {
+    pixlettest::Folders folders;
+    DefaultPalettes defaults;
+    for (int k = 0; k < kKinds; ++k)
+        for (int i = 0; i < kSlots; ++i)
+            defaults.kinds[std::size_t(k)][std::size_t(i)] = 10 * k + i;
+    const QString ini = folders.win("Framix.INI");
+    auto colours = [&] {
+        Session session(ini, defaults, folders.prog(""));
+        EXPECT_TRUE(session.loadSettings(true));
+        return session.settings().colors;
+    };
+
+    // First start: no file. The shipped palette is used and written.
+    EXPECT_EQ(colours()[15], 35); // kind 2
+    EXPECT_TRUE(pixlettest::readFile(ini).contains("Color 16=35"));
+
+    // A file the launcher made, with the kind but no palette.
+    ASSERT_TRUE(pixlettest::writeFile(ini, "[System]\r\nSign Width=128\r\n[Colors]\r\nKind=1\r\n"));
+    EXPECT_EQ(colours()[0], 10);
+    EXPECT_EQ(colours()[15], 25);
+
+    // One stored key: the palette is the user's, the missing keys read 255.
+    ASSERT_TRUE(pixlettest::writeFile(ini, "[Colors]\r\nKind=1\r\nColor 3=255\r\n"));
+    const auto stored = colours();
+    EXPECT_EQ(stored[2], 255);
+    EXPECT_EQ(stored[0], 255);
+}
+
 TEST(Palette, DialogSavesOnlyAfterAChange) {
     PaletteCodes codes{};
     codes.fill(255);
@@ -152,6 +184,17 @@ TEST(Palette, SetupStopsAtABoxThatIsNotANumber) {
     EXPECT_EQ(session.applySetup(in), "'12x' is not a valid integer value");
     EXPECT_FALSE(QFile::exists(folders.win("Framix.INI")));
     EXPECT_EQ(session.settings().colorKind, 2);
+
+    // A sign size outside the launcher's 16-512 x 8-256 is refused with the range.
+    for (const auto& [w, h, refusal] :
+         {std::tuple{"0", "32", "Width must be between 16 and 512."},
+          std::tuple{"100000", "32", "Width must be between 16 and 512."},
+          std::tuple{"128", "-5", "Height must be between 8 and 256."}}) {
+        in.width = w;
+        in.height = h;
+        EXPECT_EQ(session.applySetup(in), refusal);
+        EXPECT_FALSE(QFile::exists(folders.win("Framix.INI")));
+    }
 
     in.width = " 128";
     in.height = "32";

@@ -1,4 +1,7 @@
+#include "common/platform/clock.h"
+#include "common/platform/recoveryfile.h"
 #include "common/ui/prompter.h"
+#include "pixlet/core/files.h"
 #include "pixlet/tfrmcolors.h"
 #include "pixlet/tfrmmain.h"
 #include "pixlet/tfrmparam.h"
@@ -15,6 +18,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,13 +34,18 @@ namespace {
 struct Window : ::testing::Test {
     pixlettest::Folders folders;
     ui::ScriptedPrompter prompter;
+    platform::VirtualClock clock;
     std::unique_ptr<TfrmMain> form;
 
     void SetUp() override {
         QFile::copy(qEnvironmentVariable("SIGNSUITE_BIN_DIR") + "/ColorDef.INI",
                     folders.prog("ColorDef.INI"));
         QApplication::clipboard()->clear();
-        form = std::make_unique<TfrmMain>(prompter, folders.prog(""));
+        start();
+    }
+    // A new window, as a new start of the program makes it.
+    void start() {
+        form = std::make_unique<TfrmMain>(prompter, folders.prog(""), nullptr, &clock);
         form->show();
     }
     void TearDown() override {
@@ -214,6 +224,131 @@ TEST_F(Window, TypingWithTheTextToolAndOpeningFiles) {
     EXPECT_TRUE(form->editor().pastePending());
     EXPECT_EQ(form->editor().pasteBox(), QRect(0, 0, 4, 4));
     EXPECT_EQ(pixlettest::readFile(folders.path("grey.BMP"))[28], char(8));
+}
+
+// The canvas of a run that was killed comes back at the next start; a normal close leaves
+// no recovery file.
+TEST_F(Window, CanvasOfAKilledRunIsOfferedBack) {
+    form->toolButtons[1]->click();
+    drag({10, 10}, {40, 30});
+    const QImage drawn = form->editor().canvas();
+    clock.advance(platform::RecoveryFile::kMaxDelayMs);
+    ASSERT_TRUE(QFile::exists(folders.work("Pixlet.recovery")));
+    form.reset(); // no quit question, no stored canvas: as after "kill -9"
+    ASSERT_FALSE(QFile::exists(folders.work("SysCanvas.BMP")));
+
+    start();
+    prompter.answer(ui::Button::Yes);
+    form->startQuestions();
+    EXPECT_TRUE(prompter.last().text.contains("not closed normally"))
+        << prompter.last().text.toStdString();
+    EXPECT_EQ(form->editor().canvas(), drawn);
+    form->startQuestions(); // asked once
+    EXPECT_EQ(prompter.asked().size(), 1);
+
+    prompter.answer(ui::Button::Ok);
+    EXPECT_TRUE(form->close());
+    form.reset();
+    EXPECT_TRUE(QDir(folders.work("")).entryList({"*.recovery*"}, QDir::Files).isEmpty());
+}
+
+// A sign size far out of range in Framix.INI is used in range and said once; Setup refuses
+// one with the range.
+TEST_F(Window, SignSizeOutOfRangeIsCorrectedAndRefused) {
+    form.reset();
+    ASSERT_TRUE(pixlettest::writeFile(folders.win("Framix.INI"),
+                                      "[System]\r\nSign Width=100000\r\nSign Height=100000\r\n"));
+    start();
+    form->startQuestions();
+    form->startQuestions();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().first(), "Framix.INI holds settings out of range:\n"
+                                           "Sign Width=100000 is outside 16 to 512: 512 is used.\n"
+                                           "Sign Height=100000 is outside 8 to 256: 256 is used.");
+    EXPECT_EQ(form->editor().signSize(), QSize(512, 256));
+
+    prompter.answerDialog(QDialog::Accepted,
+                          [](QDialog& d) { dynamic_cast<TfrmParam&>(d).edtSignW->setText("0"); });
+    const QByteArray before = ini();
+    form->actSetup->trigger();
+    EXPECT_EQ(prompter.last().text, "Width must be between 16 and 512.");
+    EXPECT_EQ(ini(), before);
+}
+
+// The sign fonts and the system families make one list in name order.
+TEST_F(Window, FontListIsSortedAsOne) {
+    if (QFontDatabase::families().isEmpty())
+        GTEST_SKIP() << "no system font installed";
+    form.reset();
+    for (const char* name : {"ZED.FNT", "ABC.FNT"})
+        ASSERT_TRUE(pixlettest::writeFile(folders.prog(name), pixlettest::smallVor()));
+    ASSERT_TRUE(pixlettest::writeFile(folders.win("Framix.INI"), "[Font]\r\nWindows Font=1\r\n"));
+    start();
+    QStringList items;
+    for (int i = 0; i < form->cboFonts->count(); ++i)
+        items << form->cboFonts->itemText(i);
+    EXPECT_TRUE(items.contains("ZED.FNT"));
+    EXPECT_GT(items.size(), 2);
+    QStringList sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(items, sorted);
+}
+
+// A bitmap that ends before its pixels, or whose pixels would start past its end, is refused
+// like any file that is no bitmap; the canvas stays as it was.
+TEST_F(Window, TruncatedBitmapIsRefused) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 255, 0));
+    QString error;
+    ASSERT_TRUE(writeBitmap(picture, folders.path("whole.bmp"), &error));
+    const QByteArray whole = pixlettest::readFile(folders.path("whole.bmp"));
+    QByteArray pastEnd = whole;
+    pastEnd[10] = char(0x00);
+    pastEnd[11] = char(0x40); // pixels said to start at 16384
+    const std::pair<const char*, QByteArray> files[] = {
+        {"cut.bmp", whole.left(whole.size() - 100)},
+        {"header.bmp", whole.left(54)},
+        {"offset.bmp", pastEnd},
+    };
+    const QImage before = form->editor().canvas();
+    for (const auto& [name, bytes] : files) {
+        ASSERT_TRUE(pixlettest::writeFile(folders.path(name), bytes));
+        prompter.answerFile(folders.path(name));
+        form->actLoadCanvas->trigger();
+        EXPECT_TRUE(prompter.last().text.startsWith(QString(name) + ": ")) << name;
+        EXPECT_EQ(prompter.last().kind, ui::ScriptedPrompter::Kind::Message) << name;
+        EXPECT_EQ(form->editor().canvas(), before) << name;
+        prompter.answerFile(folders.path(name));
+        form->actOpen->trigger();
+        EXPECT_FALSE(form->editor().pastePending()) << name;
+    }
+    EXPECT_FALSE(readBitmap(folders.path("whole.bmp"), &error).isNull());
+}
+
+// A JPEG whose bitmap cannot go beside it asks where to write it, proposing the same name in
+// the home folder; Cancel opens nothing.
+TEST_F(Window, JpegInAFolderThatCannotTakeItsBitmapAsksWhere) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folders.path("home").toLocal8Bit());
+    QDir().mkpath(folders.path("home"));
+    QDir().mkpath(folders.path("pics/photo.BMP")); // stands where the bitmap would go
+    QFile::copy(qEnvironmentVariable("SIGNSUITE_SOURCE_DIR") + "/tests/anx/data/grey.jpg",
+                folders.path("pics/photo.jpg"));
+
+    form->openFile(folders.path("pics/photo.jpg")); // no answer: the dialog is cancelled
+    EXPECT_EQ(prompter.last().kind, ui::ScriptedPrompter::Kind::SaveFile);
+    EXPECT_EQ(prompter.last().folder, folders.path("home/photo.BMP"));
+    EXPECT_EQ(prompter.messages().size(), 0);
+    EXPECT_FALSE(form->editor().pastePending());
+
+    prompter.answerFile(folders.path("home/photo.BMP"));
+    form->openFile(folders.path("pics/photo.jpg"));
+    EXPECT_TRUE(form->editor().pastePending());
+    EXPECT_EQ(form->editor().pasteBox(), QRect(0, 0, 4, 4));
+    EXPECT_TRUE(QFile::exists(folders.path("home/photo.BMP")));
+    qputenv("HOME", home);
 }
 
 // The real save dialog: after sign9.bmp the next Save proposes sign10.bmp, a bitmap.

@@ -178,6 +178,37 @@ TEST_F(TextFixture, UnreadableFontWhilePaintingWarnsAndLeavesTheCellBlank) {
 
 namespace {
 
+// The kept picture, redrawn only where blocks changed, is at every step what a full paint
+// gives: while typing, as the editor grows and shrinks, across lines and zoom changes.
+TEST_F(TextFixture, RepaintOfChangedBlocksMatchesAFullPaint) {
+    BillEditor b;
+    const auto same = [&](int zoom) {
+        env.zoom = zoom;
+        const QImage kept = b.repaint(env).copy();
+        EXPECT_EQ(kept, b.paint(env)) << "zoom " << zoom;
+    };
+    same(10);
+    type(b, "AiA");
+    same(10);
+    b.key(BillEditor::Key::Home);
+    type(b, "i", 3); // widens the line and shifts what follows
+    same(10);
+    b.key(BillEditor::Key::Enter);
+    type(b, "AAAA");
+    same(10);
+    env.space = 3;
+    same(10);
+    b.key(BillEditor::Key::Up);
+    b.key(BillEditor::Key::Delete);
+    b.key(BillEditor::Key::Delete);
+    same(10); // narrower than before
+    same(1);
+    env.background = kRed; // every block changes
+    same(10);
+    b.clear();
+    same(10);
+}
+
 // System fonts: the size entry is stored with the character; the cell is the text's extent.
 TEST(SystemFontText, SizeIsStoredAndTheCellFollowsTheFont) {
     const QStringList families = QFontDatabase::families();

@@ -106,6 +106,26 @@ TEST(Tools, MarqueeCopiesItsInteriorAndCutBlackensIt) {
     EXPECT_FALSE(e.cutCopyEnabled());
 }
 
+// Cut and Copy act on a marquee the user drew, never on the outline another tool's drag or
+// an earlier, erased marquee left in the start and end points.
+TEST(Tools, CutAndCopyOnlyForAMarqueeTheUserDrew) {
+    Editor e;
+    fillWhiteSquare(e);
+    const QImage square = e.canvas();
+    e.chooseTool(Tool::Marquee);
+    EXPECT_FALSE(e.cutCopyEnabled());
+    EXPECT_TRUE(e.cut().isNull());
+    EXPECT_TRUE(e.copyMarquee().isNull());
+    EXPECT_EQ(e.canvas(), square);
+
+    drag(e, {10, 10}, {20, 15});
+    e.chooseTool(Tool::Line);
+    e.chooseTool(Tool::Marquee);
+    EXPECT_FALSE(e.cutCopyEnabled());
+    EXPECT_TRUE(e.cut().isNull());
+    EXPECT_EQ(e.canvas(), square);
+}
+
 TEST(Tools, FillStopsOnlyAtTheForegroundColour) {
     Editor e;
     e.setForeground(kRed);
@@ -175,6 +195,27 @@ TEST(Tools, OneLevelOfUndoAndRedoMadeOnlyByPresses) {
     EXPECT_FALSE(e.undoEnabled());
     e.newCanvas();
     EXPECT_FALSE(e.undoEnabled());
+}
+
+// After Undo, a new drawing is the one kept: Redo cannot bring back the picture from before
+// it (red rectangle, Undo, green rectangle, Redo must not remove the green one).
+TEST(Tools, APressOnTheCanvasTakesRedoAway) {
+    Editor e;
+    e.chooseTool(Tool::Rectangle);
+    e.setForeground(kRed);
+    drag(e, {10, 10}, {30, 30});
+    e.undo();
+    ASSERT_TRUE(e.redoEnabled());
+    e.setForeground(0xFF00FF00);
+    drag(e, {50, 10}, {70, 30});
+    const QImage green = e.canvas();
+    EXPECT_FALSE(e.redoEnabled());
+    e.redo();
+    EXPECT_EQ(e.canvas(), green);
+    e.undo();
+    EXPECT_EQ(count(e.canvas(), kBlack), 625 * 415);
+    e.redo();
+    EXPECT_EQ(e.canvas(), green);
 }
 
 // Outlines are shown over the canvas, never drawn into it.

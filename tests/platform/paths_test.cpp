@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -78,6 +79,43 @@ TEST(Folders, WorkFolderOrderAndCreation) {
     QString error;
     EXPECT_FALSE(ensureWorkFolder(&error));
     EXPECT_TRUE(error.contains("Cannot create the work folder"));
+}
+
+TEST(Folders, RuntimeFolderIsPrivate) {
+    EnvGuard runtime("XDG_RUNTIME_DIR"), tmp("TMPDIR");
+    QTemporaryDir dir;
+    qputenv("TMPDIR", dir.path().toUtf8());
+    const QString own = dir.filePath(QStringLiteral("signsuite-%1").arg(::geteuid()));
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    QDir().mkpath(dir.filePath("open"));
+    ::chmod(QFile::encodeName(dir.filePath("open")).constData(), 0755);
+    const QString made = dir.filePath("made/here/run");
+    const std::pair<QString, QString> cases[] = {
+        {QString(), own},                                            // unset: the per-user folder
+        {QStringLiteral("relative/run"), own},                       //
+        {dir.filePath("open"), own},                                 // others may enter it
+        {dir.filePath(QString(kMaxRuntimeFolderLength, u'r')), own}, // no room for names
+        {made, made},                                                // made 0700 when missing
+    };
+    for (const auto& [xdg, expected] : cases) {
+        qputenv("XDG_RUNTIME_DIR", xdg.toUtf8());
+        EXPECT_EQ(runtimeFolder(), expected) << xdg.toStdString();
+        EXPECT_TRUE(QFileInfo(expected).isDir());
+        EXPECT_EQ(mode(expected), 0700) << xdg.toStdString();
+    }
+
+    // A fallback folder that lets others in is not used: no folder at all.
+    qunsetenv("XDG_RUNTIME_DIR");
+    ::chmod(QFile::encodeName(own).constData(), 0777);
+    EXPECT_EQ(runtimeFolder(), QString());
+    ::chmod(QFile::encodeName(own).constData(), 0700);
+    if (::geteuid() == 0) { // another user's folder under the expected name
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+        EXPECT_EQ(runtimeFolder(), QString());
+    }
 }
 
 TEST(Folders, ProgramFolderOverride) {

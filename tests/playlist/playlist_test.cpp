@@ -56,6 +56,35 @@ TEST(PlayListLines, Utf8LinesAreReadAndWrittenAsUtf8) {
     EXPECT_EQ(f.readAll(), bytes);
 }
 
+TEST(PlayListLines, NewLinesAddNoSecondEncoding) {
+    const QString added = QString::fromUtf8("/m/Grüße.anx");
+    const QString wide = QString::fromUtf8("/m/日本.bmp");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray addedAs;
+    };
+    const Case cases[] = {
+        {"only UTF-8 lines", "/m/M\xC3\xBCll.anx\r\n/m/plain.bmp\r\n", added.toUtf8()},
+        {"only Windows-1252 lines", "/m/caf\xE9.bmp\r\n",
+         "/m/Gr\xFC\xDF"
+         "e.anx"},
+        {"both", "/m/M\xC3\xBCll.anx\r\n/m/caf\xE9.bmp\r\n",
+         "/m/Gr\xFC\xDF"
+         "e.anx"},
+        {"ASCII only", "/m/plain.bmp\r\n",
+         "/m/Gr\xFC\xDF"
+         "e.anx"},
+    };
+    for (const Case& c : cases) {
+        playlist::LineEncodings encodings;
+        const QStringList lines = playlist::splitLines(c.file, &encodings);
+        EXPECT_EQ(playlist::joinLines(lines + QStringList{added, wide}, &encodings),
+                  c.file + c.addedAs + "\r\n" + wide.toUtf8() + "\r\n")
+            << c.what;
+    }
+}
+
 TEST(PlayListLines, FilesKeepLongLinesWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("week.sch");
@@ -122,7 +151,8 @@ TEST(ScheduleNormalise, Palettes) {
     // A number too large for an integer is out of range like 0 or 32, not a broken palette.
     EXPECT_EQ(playlist::normalizeMonthPalette("1,99999999999,3"), std::optional<QString>("1,3"));
     EXPECT_EQ(playlist::normalizeWeekPalette("-99999999999,2"), std::optional<QString>("2"));
-    for (const QString bad : {"1,x", "1,,3", "1,", "x"})
+    // Each piece a decimal integer as it stands: blanks around a number are no number.
+    for (const QString bad : {"1,x", "1,,3", "1,", "x", "1, 3", "1 ,3", " 1", "99999999999 "})
         EXPECT_FALSE(playlist::normalizeMonthPalette(bad)) << bad.toStdString();
 }
 
@@ -160,6 +190,26 @@ TEST(ScheduleCheck, StopsAtTheFirstFault) {
          1,
          3,
          "'' is not a valid integer value"},
+        {{"a;08:00;09:00;4 ;1"},
+         CheckFault::KindNotNumber,
+         0,
+         3,
+         "'4 ' is not a valid integer value"},
+        {{"a;08:00;09:00; 4;1"},
+         CheckFault::KindNotNumber,
+         0,
+         3,
+         "' 4' is not a valid integer value"},
+        {{"a;08:00;09:00;4;1, 3"},
+         CheckFault::WeekPalette,
+         0,
+         4,
+         "The week's palette is invalid, please check again."},
+        {{"a;08:00;09:00;5;;1 ,3"},
+         CheckFault::MonthPalette,
+         0,
+         5,
+         "The month's palette is invalid, please check again."},
         {{"a;08:00;09:00;7"},
          CheckFault::KindRange,
          0,

@@ -99,6 +99,27 @@ TEST_F(PlayListRunTest, SequencesNestOnlyInsideSchedules) {
     EXPECT_FALSE(QFile::exists(m_local[2]));
 }
 
+TEST_F(PlayListRunTest, APlanKeepsItsFilesUntilItIsDestroyed) {
+    write(data("news.anx"), "N");
+    write(data("inner.seq"), (data("news.anx") + "\r\n").toUtf8());
+    write(data("week.sch"), (data("inner.seq") + ";00:00;23:59;1;;;\r\n").toUtf8());
+    auto plan = playlist::planPlayList(data("week.sch"), local());
+    ASSERT_EQ(plan->status, playlist::PlayListRunStatus::Done);
+    QStringList names, files;
+    for (const auto& item : plan->items) {
+        names << item.signPath.mid(item.signPath.lastIndexOf('/') + 1);
+        files << item.localFile;
+    }
+    EXPECT_EQ(names, (QStringList{"NEWS.ANX", "INNER.SEQ", "RUN.SCH"}));
+    // Nothing is sent by laying it out: every file can be read as often as there are signs.
+    EXPECT_EQ(read(files[2]), "INNER.SEQ;00:00;23:59;1;;;\r\n");
+    EXPECT_TRUE(QFile::exists(files[1]));
+    plan.reset();
+    EXPECT_FALSE(QFile::exists(files[1]));
+    EXPECT_FALSE(QFile::exists(files[2]));
+    EXPECT_TRUE(QFile::exists(data("inner.seq")));
+}
+
 TEST_F(PlayListRunTest, RunTwiceGivesTheSameSignNamesWhenANeighbourComes) {
     write(data("christmas party.bmp"), "P");
     write(data("show.sch"), (data("christmas party.bmp") + ";00:00;23:59;1;;;\r\n").toUtf8());

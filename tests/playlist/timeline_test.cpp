@@ -125,4 +125,49 @@ TEST(ScheduleTimeline, StretchesMeetAndCoverTheDay) {
     EXPECT_EQ(playlist::minuteText(1440), "24:00");
 }
 
+TEST(ScheduleTimeline, DaysAgreeWithTheRowsPlayingAtEachMinute) {
+    // Rows of every kind at pseudo-random times over six weeks that cross a month and a leap
+    // day: each day's stretches, also those handed over again for a repeated day, hold
+    // exactly the rows that play at each of their minutes.
+    QStringList lines;
+    unsigned seed = 11;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 60; ++i) {
+        const unsigned begin = next(1400);
+        const unsigned end = std::min(1439u, begin + 1 + next(400));
+        const unsigned kind = 1 + next(6);
+        lines << QStringLiteral("r%1;%2;%3;%4;%5;%6;%7")
+                     .arg(i)
+                     .arg(playlist::minuteText(int(begin)), playlist::minuteText(int(end)))
+                     .arg(kind)
+                     .arg(kind == 4 ? "2,6" : "")
+                     .arg(kind == 5 ? "1,29,31" : "")
+                     .arg(kind == 6
+                              ? QStringLiteral("2024/%1/%2").arg(2 + next(2)).arg(1 + next(29))
+                              : QString());
+    }
+    const ScheduleTimeline t(rows(lines));
+    const QDate from(2024, 2, 10);
+    QDate day;
+    int covered = 0;
+    t.visitDays(from, 42, [&](const QDate& date, int begin, int end, std::span<const int> r) {
+        if (date != day) {
+            EXPECT_EQ(covered, day.isValid() ? 1440 : 0);
+            day = date;
+            covered = 0;
+        }
+        EXPECT_EQ(begin, covered) << date.toString(Qt::ISODate).toStdString();
+        covered = end;
+        const QList<int> listed(r.begin(), r.end());
+        for (int m = begin; m < end; ++m)
+            ASSERT_EQ(t.rowsPlayingAt(date, m), listed)
+                << date.toString(Qt::ISODate).toStdString() << " " << m;
+    });
+    EXPECT_EQ(day, from.addDays(41));
+    EXPECT_EQ(covered, 1440);
+}
+
 } // namespace

@@ -281,6 +281,13 @@ TEST(IniFileWrite, ReadOnlyFileIsLeftAlone) {
     EXPECT_EQ(fileBytes(path), "[S]\r\nk=old\r\n");
 }
 
+TEST(IniFileRead, NamesInWindows1252MatchWithoutRegardToCase) {
+    const settings::IniSnapshot snap(QByteArray("[Caf\xe9]\r\n\xc9t\xe9 = \x80 summer\r\n"));
+    EXPECT_EQ(snap.readString(QString::fromUtf8("CAFÉ"), QString::fromUtf8("été")),
+              QString::fromUtf8("€ summer"));
+    EXPECT_EQ(snap.keys(QString::fromUtf8("café")), QStringList{QString::fromUtf8("Été")});
+}
+
 TEST(IniFileRead, SnapshotHoldsOneMoment) {
     QTemporaryDir dir;
     IniFile ini(dir.filePath("T.INI"));

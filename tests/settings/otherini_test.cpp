@@ -92,19 +92,62 @@ TEST(LinexIni, StartWritesDefaultsAndResetsSpeedAndCrc) {
     EXPECT_EQ(ini.file().readString("Connection", "CRC Check"), "0");
     EXPECT_EQ(LinexIni::selectorNames(table), QStringList{"Hall"});
     EXPECT_EQ(linexSpeeds()[size_t(info.speed)], 9600);
+
+    // A corrected value is written back: the next start has nothing to say.
+    ASSERT_EQ(ini.file().writeString("Screen", "Height", "-1"), WriteStatus::Ok);
+    QStringList said;
+    ASSERT_EQ(ini.loadAtStart(info, table, &said), WriteStatus::Ok);
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_EQ(ini.file().readString("Screen", "Height"), "8");
+    said.clear();
+    ASSERT_EQ(ini.loadAtStart(info, table, &said), WriteStatus::Ok);
+    EXPECT_TRUE(said.isEmpty());
 }
 
-TEST(LinexIni, FramesOutsideThePageRecordAreBroughtIntoRange) {
+TEST(LinexIni, ScreenValuesAreBroughtIntoRangeAndSaid) {
     QTemporaryDir dir;
     LinexIni ini(dir.filePath("LINEX.INI"));
     Tsysinfo info;
     LinexSignTable table;
-    // Narrowed to a byte first, 300 would become 44 and 256 would become 0.
-    for (const auto& [written, expected] :
-         {std::pair{"300", 100}, {"256", 100}, {"0", 1}, {"-5", 1}, {"100", 100}, {"7", 7}}) {
-        ASSERT_EQ(ini.file().writeString("Screen", "Frames", written), WriteStatus::Ok);
-        ini.load(info, table);
-        EXPECT_EQ(info.frames, expected) << written;
+    // Narrowed first, Frames=300 would become 44, 256 would become 0 and Height=-1 65535.
+    struct Case {
+        const char* key;
+        const char* written;
+        int expected;
+    };
+    for (const Case& c : {Case{"Frames", "300", 100},
+                          {"Frames", "256", 100},
+                          {"Frames", "0", 1},
+                          {"Frames", "-5", 1},
+                          {"Frames", "100", 100},
+                          {"Frames", "7", 7},
+                          {"Width", "100000", 512},
+                          {"Width", "0", 16},
+                          {"Width", "16", 16},
+                          {"Width", "512", 512},
+                          {"Height", "-1", 8},
+                          {"Height", "257", 256},
+                          {"Height", "8", 8},
+                          {"Height", "256", 256}}) {
+        ASSERT_EQ(ini.file().writeString("Screen", c.key, c.written), WriteStatus::Ok);
+        QStringList said;
+        ini.load(info, table, &said);
+        const int got = c.key == QLatin1String("Frames")  ? info.frames
+                        : c.key == QLatin1String("Width") ? info.width
+                                                          : info.height;
+        EXPECT_EQ(got, c.expected) << c.key << "=" << c.written;
+        if (QString::number(c.expected) == QLatin1String(c.written))
+            EXPECT_TRUE(said.isEmpty()) << c.key << "=" << c.written;
+        else
+            EXPECT_EQ(said,
+                      QStringList{QStringLiteral("LINEX.INI: %1 %2 is outside %3; %4 is used.")
+                                      .arg(c.key, c.written,
+                                           c.key == QLatin1String("Frames")  ? "1 to 100"
+                                           : c.key == QLatin1String("Width") ? "16 to 512"
+                                                                             : "8 to 256")
+                                      .arg(c.expected)});
+        ASSERT_EQ(ini.file().writeString("Screen", c.key, QString::number(c.expected)),
+                  WriteStatus::Ok);
     }
 }
 
@@ -122,4 +165,45 @@ TEST(MendoIni, DefaultsAndRoundTrip) {
     EXPECT_EQ(r.comPort, "COM2");
     EXPECT_EQ(r.signId, 9);
     EXPECT_EQ(r.localPath, "/opt/mendo/");
+}
+
+// A sign size from the file is brought into the reading program's range and said so; Setup
+// input outside it is refused with the range named.
+TEST(FramixIni, SignSizeIsBroughtIntoTheProgramsRange) {
+    QTemporaryDir dir;
+    FramixIni ini(dir.filePath("Framix.INI"));
+    struct Case {
+        const char* width;
+        const char* height;
+        FramixUser user;
+        int w, h;
+        int lines;
+    };
+    const Case cases[] = {
+        {"100000", "100000", FramixUser::Pixlet, 512, 256, 2},
+        {"100000", "100000", FramixUser::Tallo, 512, 128, 2},
+        {"0", "-5", FramixUser::Framix, 16, 8, 2},
+        {"-2147483648", "256", FramixUser::Gatex, 16, 256, 1},
+        {"16", "129", FramixUser::Tallo, 16, 128, 1},
+        {"512", "8", FramixUser::Pixlet, 512, 8, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ini.file().writeString("System", "Sign Width", c.width), WriteStatus::Ok);
+        ASSERT_EQ(ini.file().writeString("System", "Sign Height", c.height), WriteStatus::Ok);
+        const FramixSettings s = ini.load(c.user);
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        EXPECT_EQ(s.signWidth, c.w);
+        EXPECT_EQ(s.signHeight, c.h);
+        EXPECT_EQ(s.corrected.size(), c.lines);
+    }
+    ASSERT_EQ(ini.file().writeString("System", "Sign Width", "100000"), WriteStatus::Ok);
+    EXPECT_EQ(correctionNotice(ini.load(FramixUser::Framix).corrected),
+              "Framix.INI holds settings out of range:\n"
+              "Sign Width=100000 is outside 16 to 512: 512 is used.");
+    EXPECT_EQ(correctionNotice({}), "");
+
+    EXPECT_EQ(signSizeRefusal(FramixUser::Pixlet, 512, 256), "");
+    EXPECT_EQ(signSizeRefusal(FramixUser::Pixlet, 0, 50), "Width must be between 16 and 512.");
+    EXPECT_EQ(signSizeRefusal(FramixUser::Framix, 100, 257), "Height must be between 8 and 256.");
+    EXPECT_EQ(signSizeRefusal(FramixUser::Tallo, 100, 129), "Height must be between 8 and 128.");
 }

@@ -130,7 +130,7 @@ TEST_F(TransIniTest, SaveThenLoadRoundTrips) {
     s.modemConnectTime = 90;
     s.checkDialTone = false;
     SignTable table;
-    table[0] = {"Hall", "10.0.0.1", "256"};
+    table[0] = {"Hall", "10.0.0.1", "256", ""};
     ASSERT_EQ(ini.save(s, table), WriteStatus::Ok);
     const TransSettings r = ini.load("/elsewhere");
     EXPECT_EQ(r.comPort, s.comPort);
@@ -191,4 +191,37 @@ TEST_F(TransIniTest, FileIsFoundWithoutRegardToCaseAndPortsMapToDevices) {
     EXPECT_EQ(comPortDevice("COM2"), "/dev/ttyUSB0");
     EXPECT_EQ(comPortDevice("COM1"), "/dev/ttyS0");
     EXPECT_EQ(comPortDevice("COM5"), "/dev/ttyS4");
+}
+
+TEST_F(TransIniTest, GroupsAreWrittenOnlyWhereTheySaySomething) {
+    put("[SIGN 2]\r\nName=Lobby 2\r\nGroups=Lobby\r\n[SIGN 3]\r\nName=Hall 3\r\n");
+    TransIni ini;
+    TransSettings s = ini.load("/opt/sign");
+    EXPECT_EQ(s.groupLinks, kDefaultGroupLinks);
+    SignTable table = ini.signTable();
+    EXPECT_EQ(table[1].groups, "Lobby");
+    table[0] = {"Lobby 1", "127.0.0.2", "1", " Lobby , Floor 1"};
+    table[1].groups.clear(); // the key is there: it is emptied, not left behind
+    ASSERT_EQ(ini.save(s, table), WriteStatus::Ok);
+
+    EXPECT_EQ(ini.signTable()[0].groups, "Lobby , Floor 1"); // blanks around a value drop
+    EXPECT_TRUE(ini.file().hasKey("SIGN 2", "Groups"));
+    EXPECT_EQ(ini.file().readString("SIGN 2", "Groups"), "");
+    EXPECT_FALSE(ini.file().hasKey("SIGN 3", "Groups"));
+    EXPECT_FALSE(ini.file().hasKey("SIGN 4", "Groups"));
+    EXPECT_FALSE(ini.file().hasKey("System", "Group Links"));
+
+    s.groupLinks = 8;
+    ASSERT_EQ(ini.save(s, table), WriteStatus::Ok);
+    EXPECT_EQ(ini.load("/opt/sign").groupLinks, 8);
+    for (const char* stored : {"0", "51", "many"}) {
+        ASSERT_EQ(ini.file().writeString("System", "Group Links", stored), WriteStatus::Ok);
+        EXPECT_EQ(ini.load("/opt/sign").groupLinks, kDefaultGroupLinks) << stored;
+    }
+}
+
+TEST_F(TransIniTest, GroupNamesOfACell) {
+    EXPECT_EQ(groupNamesOf(" Lobby , hall,,HALL , Floor 1 ,"),
+              QStringList({"Lobby", "hall", "Floor 1"}));
+    EXPECT_TRUE(groupNamesOf(" , ").isEmpty());
 }

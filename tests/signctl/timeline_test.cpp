@@ -77,9 +77,15 @@ TEST(SignctlTimeline, FaultsAndDefaults) {
 
     EXPECT_EQ(signctl({"sch", "timeline", dir.filePath("none.sch")}, dir.path()).exitCode, 1);
     for (const QStringList& wrong :
-         {QStringList{"--days", "0"}, QStringList{"--from", "2002-2-31"}, QStringList{"--days"}})
-        EXPECT_NE(signctl(QStringList{"sch", "timeline", good} + wrong, dir.path()).exitCode, 0)
+         {QStringList{"--days", "0"}, QStringList{"--from", "2002-2-31"}, QStringList{"--days"},
+          QStringList{"--from", "9999-12-31", "--days", "2"},
+          QStringList{"--days", "7", "--from", "9999-12-30"}})
+        EXPECT_EQ(signctl(QStringList{"sch", "timeline", good} + wrong, dir.path()).exitCode, 2)
             << wrong.join(' ').toStdString();
+    // The calendar's last day itself is a day like any other.
+    r = signctl({"sch", "timeline", good, "--from", "9999-12-31", "--days", "1"}, dir.path());
+    EXPECT_EQ(r.out, "9999-12-31 00:00-08:00 gap\n9999-12-31 08:00-09:00 row 1\n"
+                     "9999-12-31 09:00-24:00 gap\n");
 }
 
 } // namespace

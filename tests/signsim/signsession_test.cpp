@@ -239,6 +239,32 @@ TEST(SignSession, SendsFilesAndTheListingBack) {
     EXPECT_TRUE(dir.contains("        2 file(s)"));
 }
 
+TEST(SignSession, StoredFilesCarryTheSignsClock) {
+    SignHarness h; // the host's clock reads 2026-01-01
+    const QDateTime signNow(QDate(2002, 12, 25), QTime(9, 5));
+    h.core->setSignTime(signNow);
+    ASSERT_EQ(pushFile(h, QStringLiteral("XMAS.BMP"), pattern(10)).end, 0);
+    // A sign text message stored under a name is a file of the sign's too.
+    h.session->receive("@@@@{P,N=01,M=ZOR}{F,NEWS.TXT}{W}{E}");
+    h.clock.advance(100);
+
+    QString name;
+    const QStringList lines =
+        QString::fromLatin1(
+            pullFile(h, h.command(sl::SubListing, QByteArray("         *.*")), &name))
+            .split(QStringLiteral("\r\n"));
+    for (const char* file : {"XMAS     BMP", "NEWS     TXT"}) {
+        const QStringList listed = lines.filter(QLatin1String(file));
+        ASSERT_EQ(listed.size(), 1) << file;
+        EXPECT_TRUE(listed[0].endsWith(QLatin1String("12-25-02   9:05a")))
+            << listed[0].toStdString();
+    }
+    const auto header = h.command(sl::SubGet, sl::nameField(QStringLiteral("XMAS.BMP")));
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0].payload().sliced(12, 4),
+              sl::fileHeaderPayload(QStringLiteral("XMAS.BMP"), signNow, 10).sliced(12, 4));
+}
+
 TEST(SignSession, GetOfMissingOrPathNameIsAFileOpenError) {
     SignHarness h;
     for (const char* field : {"NONE.BMP", "..\\X.BMP", "/etc/passwd"}) {

@@ -207,8 +207,42 @@ TEST(SignShow, UnplayableFilesAreSkippedAndLogged) {
     EXPECT_LT(bad.log().size(), 20);
 }
 
+TEST(SignShow, AScheduleRowThatCannotPlayIsTriedOnceAMinute) {
+    // Only a row the sign cannot play holds now: dark, one log line a minute. Virtual time
+    // runs until three minutes have passed, or until the log shows the sign spinning.
+    Sign s; // 09:00:00
+    s.write("OLD.FLI", "not a sign format");
+    s.write("RUN.SCH", "OLD.FLI;08:00;17:00;1;;;\r\n");
+    s.core.playListener()->runList("RUN.SCH");
+    s.clock.runUntil([&] { return s.log().size() > 50; }, 3 * 60000 - 1);
+    EXPECT_EQ(s.log().filter("Skipped OLD.FLI").size(), 3) << s.log().join('\n').toStdString();
+    EXPECT_EQ(s.screens.sequence(), std::vector<QRgb>{kBlack});
+
+    // Beside rows that play: they go on, and the missing file and the sequence of nothing
+    // playable are each tried once a minute too.
+    Sign mixed;
+    mixed.writeBmp("A.BMP", kGreen);
+    mixed.write("OLD.FLI", "not a sign format");
+    mixed.write("EMPTY.SEQ", "GONE.ANX\r\n");
+    mixed.write("RUN.SCH", "OLD.FLI;08:00;17:00;1;;;\r\nGONE.BMP;08:00;17:00;1;;;\r\n"
+                           "A.BMP;08:00;17:00;1;;;\r\nEMPTY.SEQ;08:00;17:00;1;;;\r\n");
+    mixed.core.playListener()->runList("RUN.SCH");
+    mixed.clock.runUntil([&] { return mixed.log().size() > 200; }, 3 * 60000 - 1);
+    const QStringList log = mixed.log();
+    EXPECT_EQ(log.filter("Skipped OLD.FLI").size(), 3) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("Skipped GONE.BMP").size(), 3);
+    EXPECT_EQ(log.filter("Skipped GONE.ANX").size(), 3);
+    EXPECT_GE(log.filter("Play A.BMP").size(), 3 * 60 / 5);
+    EXPECT_EQ(mixed.show.nowPlaying(), "A.BMP");
+}
+
 TEST(SignShow, RecorderWritesFramesWithDurationsAndPanelDrawsLeds) {
     QTemporaryDir out;
+    // An earlier, longer recording in the same folder, and a file of the user's.
+    for (const char* name : {"frame-000007.png", "manifest.csv", "notes.txt", "frame-7.png"}) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     {
         Sign s;
         signsim::FrameRecorder recorder(out.path());
@@ -227,6 +261,9 @@ TEST(SignShow, RecorderWritesFramesWithDurationsAndPanelDrawsLeds) {
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].startsWith("0,0,5000,")) << lines[1].constData();
     EXPECT_TRUE(lines[2].startsWith("1,5000,2000,")) << lines[2].constData();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              (QStringList{"frame-000000.png", "frame-000001.png", "frame-7.png", "manifest.csv",
+                           "notes.txt"}));
 
     signsim::LedPanel panel(6);
     QImage screen(2, 1, QImage::Format_RGB32);

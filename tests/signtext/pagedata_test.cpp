@@ -24,7 +24,8 @@ struct FakeProfile {
                     values.insert(key(s, k), v);
                     order.append(s + "/" + k);
                     return true;
-                }};
+                },
+                {}};
     }
 };
 
@@ -188,6 +189,74 @@ TEST(PageFile, FaultsKeepThePagesBefore) {
 
     FakeProfile none;
     EXPECT_TRUE(signtext::readPageFile(none.access(), 4).pages.isEmpty());
+}
+
+TEST(PageFile, CodesOutsideTheEditorsListsAreBroughtIntoRangeAndSaid) {
+    FakeProfile ini;
+    TPageData p = page("abcd", '0', '0', '0', "L");
+    p.name = "News";
+    signtext::writePageFile(ini.access(), {p}, 1);
+    const auto set = [&](const char* key, const char* value) {
+        ini.values.insert(FakeProfile::key("Page1Frame1", key), value);
+    };
+    struct Case {
+        const char* func;
+        const char* speed;
+        const char* colour;
+        const char* kind;
+        QByteArray action;  // what the sign receives
+        QByteArray content; // the text command's codes
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"300",
+         "12",
+         "0000",
+         "0000",
+         "{A,09,000,016,5}",
+         "^F0^CR^S0abcd",
+         {"Page 1 (News), frame 1: function 300 is outside 0 to 9; 9 is used.",
+          "Page 1 (News), frame 1: speed 12 is outside 1 to 5; 5 is used."}},
+        {"-1",
+         "0",
+         "0000",
+         "0000",
+         "{A,00,000,016,1}",
+         "^F0^CR^S0abcd",
+         {"Page 1 (News), frame 1: function -1 is outside 0 to 9; 0 is used.",
+          "Page 1 (News), frame 1: speed 0 is outside 1 to 5; 1 is used."}},
+        // Colour 9 is drawn yellow in the editor, so the sign shows it yellow too.
+        {"0",
+         "3",
+         "0969",
+         "0021",
+         "{A,00,000,016,3}",
+         "^F0^CR^S0a^CYb^SFc^SBd",
+         {"Page 1 (News), frame 1: colour 6, 9 (3 characters) are outside 0 to 5; yellow is "
+          "used."}},
+        {"0",
+         "3",
+         "1111",
+         "2799",
+         "{A,00,000,016,3}",
+         "^F0^CG^SFa^S0bcd",
+         {"Page 1 (News), frame 1: kind 7, 9 (3 characters) are outside 0 to 2; normal is "
+          "used."}},
+    };
+    for (const Case& c : cases) {
+        set("Func", c.func);
+        set("Speed", c.speed);
+        set("COLOR", c.colour);
+        set("KIND", c.kind);
+        const signtext::PageFileResult r = signtext::readPageFile(ini.access(), 1);
+        EXPECT_TRUE(r.error.isEmpty());
+        EXPECT_EQ(r.corrections, c.said) << c.func << c.colour << c.kind;
+        signtext::BuildOptions o;
+        const QList<QByteArray> lines = signtext::buildSignText(r.pages, o);
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[3], "{T,X=000,Y=000," + c.content + "}");
+        EXPECT_EQ(lines[4], c.action);
+    }
 }
 
 } // namespace

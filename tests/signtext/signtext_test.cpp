@@ -143,4 +143,14 @@ TEST(CodePage, ConvertsBothWays) {
               odd);
 }
 
+// What a code page would turn into "?": each character once, in the order met.
+TEST(CodePage, NamesTheCharactersItLacks) {
+    const QString typed = QString::fromUtf8("€ő→ßé€ő😀 abc");
+    EXPECT_EQ(signtext::unmappable(signtext::CodePage::Windows1252, typed),
+              QString::fromUtf8("ő→😀"));
+    EXPECT_EQ(signtext::unmappable(signtext::CodePage::Cp437, typed), QString::fromUtf8("€ő→😀"));
+    EXPECT_EQ(signtext::unmappable(signtext::CodePage::Cp437, QString::fromUtf8("HOME 12 ßé░")),
+              "");
+}
+
 } // namespace

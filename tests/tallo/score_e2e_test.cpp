@@ -158,6 +158,23 @@ TEST_F(ScoreCtl, ExportAndImportRoundTrip) {
     EXPECT_EQ(r.exitCode, 64);
 }
 
+// The score file can go to standard output, a pipe here, by its name or as "-"; a file that
+// cannot be written is named as the score file.
+TEST_F(ScoreCtl, ImportWritesToAPipeAndNamesTheScoreFileItCannotWrite) {
+    writeFile(QStringLiteral("EX.TX2"), kExample);
+    for (const QString& out : {QStringLiteral("/dev/stdout"), QStringLiteral("-")}) {
+        const Result r = ctl({QStringLiteral("score"), QStringLiteral("import"),
+                              path(QStringLiteral("EX.TX2")), out});
+        EXPECT_EQ(r.exitCode, 0) << out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("[Frame]\r\nSign ID=7\r\n")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("String=HOME 12\r\n"));
+    }
+    const Result r = ctl({QStringLiteral("score"), QStringLiteral("import"),
+                          path(QStringLiteral("EX.TX2")), path(QStringLiteral("EX.TX2/IN.SCR"))});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.startsWith("Cannot write the score file ")) << r.err.toStdString();
+}
+
 TEST_F(ScoreCtl, ClearAndDeleteOverAPseudoTerminal) {
     Pty pty;
     ASSERT_FALSE(pty.path().isEmpty());

@@ -59,6 +59,38 @@ TEST(ScoreCommandRun, ClearOpensWaitsWritesWaitsCloses) {
     }
 }
 
+// Nothing is read back but a Clear's answer within the wait after it, which is noted; the
+// bytes the line took are counted.
+TEST(ScoreCommandRun, ClearNotesAnAnswerWithinItsWait) {
+    const QByteArray answer = signlink::shortPreamble() + signlink::buildAnswer(0x84, 7, 0);
+    struct Case {
+        ScoreCommandKind kind;
+        std::int64_t answerAt; // -1: none
+        signlink::ScoreAnswer expected;
+    };
+    const Case cases[] = {
+        {ScoreCommandKind::Clear, 150, signlink::ScoreAnswer::Seen},
+        {ScoreCommandKind::Clear, -1, signlink::ScoreAnswer::None},
+        {ScoreCommandKind::Clear, 50, signlink::ScoreAnswer::None}, // before the packet
+        {ScoreCommandKind::Delete, 150, signlink::ScoreAnswer::NotAwaited},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        const QByteArray bytes = signlink::scoreClearBytes(7);
+        r.start(c.kind, bytes);
+        if (c.answerAt >= 0) {
+            r.clock.advance(c.answerAt);
+            r.line.inject(answer.left(5));
+            r.line.inject(answer.mid(5));
+        }
+        r.clock.runUntilIdle();
+        ASSERT_TRUE(r.result && r.result->ok);
+        EXPECT_EQ(r.doneAt, 200); // no longer wait for an answer
+        EXPECT_EQ(r.result->answer, c.expected) << c.answerAt;
+        EXPECT_EQ(r.result->written, bytes.size());
+    }
+}
+
 TEST(ScoreCommandRun, SendShowsProgressThenWaitsHalfASecond) {
     Rig r;
     const QByteArray bytes(12, 'a');

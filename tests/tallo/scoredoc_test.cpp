@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using signtext::ScoreDocument;
@@ -132,8 +134,65 @@ TEST_F(ScoreDoc, SaveThatCannotWriteSaysWhyAndLeavesTheFile) {
     ScoreDocument d;
     const signtext::ScoreFileResult r = d.save(p + QStringLiteral("/INNER.SCR"));
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("INNER.SCR"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Cannot write the score file ") + p +
+                                   QStringLiteral("/INNER.SCR: ")))
+        << r.error.toStdString();
     EXPECT_EQ(read(p), "[Frame]\r\nSign ID=3\r\n");
+}
+
+// A save onto another score file replaces it whole: nothing of that file's own sections or
+// keys is left to mix with the document.
+TEST_F(ScoreDoc, SaveReplacesWhatTheFileHeld) {
+    const QString p = write(QStringLiteral("OTHER.SCR"),
+                            "; their board\r\n[Frame]\r\nSign ID=3\r\nOwner=them\r\n"
+                            "[TEXT 4]\r\nString=AWAY 3\r\nSpeed=5\r\n[TEXT 20]\r\nString=x\r\n");
+    const ScoreDocument d = exampleBoard();
+    ASSERT_TRUE(d.save(p).ok);
+    EXPECT_EQ(read(p), d.fileBytes());
+    for (const char* gone : {"their board", "Owner", "Speed", "[TEXT 20]", "AWAY"})
+        EXPECT_FALSE(read(p).contains(gone)) << gone;
+}
+
+// Writing to a pipe never reads it first, so it ends.
+TEST_F(ScoreDoc, SaveWritesThroughAPipe) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const ScoreDocument d = exampleBoard();
+    const signtext::ScoreFileResult r = d.save(QStringLiteral("/proc/self/fd/%1").arg(fds[1]));
+    ::close(fds[1]);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    QFile in;
+    ASSERT_TRUE(in.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(in.readAll(), d.fileBytes());
+}
+
+// A Text Type outside 0 to 6 is read as String and said, so preview and sign agree.
+TEST_F(ScoreDoc, UnknownTextTypeReadsAsStringAndIsSaid) {
+    ScoreDocument d;
+    ASSERT_EQ(d.load(write(QStringLiteral("T.SCR"),
+                           "[Frame]\r\n[TEXT 2]\r\nString=GOAL\r\nText Type=9\r\n"
+                           "[TEXT 3]\r\nString=x\r\nText Type=-1\r\n[TEXT 4]\r\n"
+                           "String=y\r\nText Type=6\r\n")),
+              ScoreLoadStatus::Ok);
+    EXPECT_EQ(d.fields[2].textType, int(ScoreTextType::String));
+    EXPECT_EQ(d.fields[3].textType, int(ScoreTextType::String));
+    EXPECT_EQ(d.fields[4].textType, int(ScoreTextType::Fahrenheit));
+    EXPECT_EQ(
+        d.corrected,
+        QStringList({"Text 3: Text Type 9 is not one of 0 to 6; it is read as String (0).",
+                     "Text 4: Text Type -1 is not one of 0 to 6; it is read as String (0)."}));
+    EXPECT_TRUE(d.exportText().contains("^S0GOAL}"));
+    ASSERT_EQ(d.load(write(QStringLiteral("U.SCR"), "[Frame]\r\n")), ScoreLoadStatus::Ok);
+    EXPECT_TRUE(d.corrected.isEmpty());
+}
+
+// What a save or a send would turn into "?".
+TEST_F(ScoreDoc, CharactersLostInTheFileAndOnTheSign) {
+    ScoreDocument d;
+    d.fields[0].text = QString::fromUtf8("\u20ac\u0151\u2192\u00df\u00e9");
+    d.fields[1].caption = QString::fromUtf8("\u03b1");
+    EXPECT_EQ(d.lostInFile(), QString::fromUtf8("\u0151\u2192\u03b1"));
+    EXPECT_EQ(d.lostOnSign(), QString::fromUtf8("\u20ac\u0151\u2192"));
 }
 
 TEST_F(ScoreDoc, ExportOfTheExampleEmptyBoardAndLongestHold) {

@@ -1,6 +1,7 @@
 // The Score Editor's window offscreen, with scripted answers, a virtual clock and in-memory
 // lines: start-up, the save question, New, Open, Save, Import, Export, field setup, the sign
 // commands and what closing writes.
+#include "common/link/packet.h"
 #include "common/link/scorecommand.h"
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
@@ -15,11 +16,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +297,9 @@ TEST_F(TalloGui, ImportExportAndSaveAsThatCannotWrite) {
     m_prompter.answerFile(path("plain") + QStringLiteral("/X.SCR"));
     form().SaveAsClick();
     EXPECT_EQ(m_prompter.last().caption, QStringLiteral("Warning...."));
+    EXPECT_TRUE(m_prompter.last().text.startsWith(QStringLiteral("Cannot write the score file ") +
+                                                  path("plain/X.SCR")))
+        << m_prompter.last().text.toStdString();
     EXPECT_EQ(form().document().fileName, before);
 
     // A file without the family mark.
@@ -403,6 +409,165 @@ TEST_F(TalloGui, CloseWritesSignSizeAndTheCurrentFile) {
     form().close();
     EXPECT_TRUE(form().isVisible());
     EXPECT_TRUE(settings::TransIni().imageFile().isEmpty());
+}
+
+// A file handed over by a second start while the field setup dialog is open waits for the
+// dialog: OK writes into the document it was opened for, then the new file is offered.
+TEST_F(TalloGui, HandOverWaitsForTheOpenDialog) {
+    writeFile("docs/b.scr", "[Frame]\r\n[TEXT 0]\r\nString=AWAY\r\nX axis=3\r\n");
+    type(0, QStringLiteral("HOME"));
+    m_prompter.answerDialog(QDialog::Accepted, [this](QDialog& d) {
+        form().openRequested(path("docs/b.scr"));
+        static_cast<TSetTxtForm&>(d).seX->setValue(40);
+    });
+    form().btFieldClick(0);
+    EXPECT_EQ(form().document().fileName, path("work") + QStringLiteral("/NONAME.SCR"));
+    EXPECT_EQ(form().document().fields[0].x, 40);
+    EXPECT_EQ(form().document().fields[0].text, QStringLiteral("HOME"));
+
+    m_prompter.answer(ui::Button::No); // the save question for the first document
+    m_clock.runUntilIdle();
+    EXPECT_EQ(m_prompter.last().caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(form().document().fileName, path("docs/b.scr").toUpper());
+    EXPECT_EQ(form().document().fields[0].text, QStringLiteral("AWAY"));
+    EXPECT_EQ(form().document().fields[0].x, 3);
+    EXPECT_FALSE(form().document().modified);
+
+    // With no dialog open it is taken at once.
+    writeFile("docs/c.scr", "[Frame]\r\nSign ID=9\r\n");
+    form().openRequested(path("docs/c.scr"));
+    EXPECT_EQ(form().seSignId->value(), 9);
+}
+
+// Values out of range are read within range and said: a sign size from Framix.INI (the
+// Setup's 16-512 x 8-128), a Text Type outside 0 to 6 (read as String, so preview and sign
+// both show the text).
+TEST_F(TalloGui, OutOfRangeValuesAreReadInRangeAndSaid) {
+    settings::FramixIni framix;
+    framix.file().writeString(QStringLiteral("System"), QStringLiteral("Sign Width"),
+                              QStringLiteral("100000"));
+    framix.file().writeString(QStringLiteral("System"), QStringLiteral("Sign Height"),
+                              QStringLiteral("100000"));
+    TMainForm& f = form();
+    EXPECT_EQ(f.signSize(), QSize(512, 128));
+    EXPECT_EQ(f.previewPicture().size(), QSize(512, 128));
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages().first().contains("Sign Height=100000 is outside 8 to 128"));
+
+    writeFile("docs/nine.scr", "[Frame]\r\n[TEXT 0]\r\nString=GOAL\r\nText Type=9\r\n");
+    f.openFile(path("docs/nine.scr"));
+    EXPECT_TRUE(m_prompter.last().text.contains(
+        "Text 1: Text Type 9 is not one of 0 to 6; it is read as String (0)."))
+        << m_prompter.last().text.toStdString();
+    EXPECT_EQ(f.document().fields[0].textType, 0);
+    EXPECT_TRUE(f.document().exportText().contains("GOAL}"));
+}
+
+// Characters a score file cannot keep are refused where typed; characters the sign lacks are
+// named before Send, and Cancel sends nothing.
+TEST_F(TalloGui, CharactersThatWouldBeLostAreRefusedOrNamed) {
+    TMainForm& f = form();
+    f.show();
+    f.edField[0]->setFocus();
+    // Typed one key at a time, as a keyboard layout delivers them.
+    for (const QChar c : QString::fromUtf8("\u20ac\u0151\u2192\u00df\u00e9")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(f.edField[0], &press);
+    }
+    EXPECT_EQ(f.edField[0]->text(), QString::fromUtf8("\u20ac\u00df\u00e9"));
+    EXPECT_EQ(f.document().fields[0].text, QString::fromUtf8("\u20ac\u00df\u00e9"));
+    ASSERT_TRUE(f.SaveClick());
+    EXPECT_TRUE(m_prompter.asked().isEmpty());
+    QString caption = QString::fromUtf8("Gast \u0151");
+    int at = 0;
+    EXPECT_EQ(f.setTxtForm()->edBtCaption->validator()->validate(caption, at), QValidator::Invalid);
+
+    m_prompter.answer(ui::Button::Cancel);
+    f.btSendClick();
+    EXPECT_TRUE(m_prompter.last().text.contains(QString::fromUtf8(": \u20ac\n")))
+        << m_prompter.last().text.toStdString();
+    m_clock.runUntilIdle();
+    EXPECT_EQ(m_port, nullptr); // no line opened
+
+    // A field that came with such a character (an import) is said before Save.
+    f.document().fields[1].text = QString::fromUtf8("\u03b1");
+    m_prompter.answer(ui::Button::Cancel);
+    EXPECT_FALSE(f.SaveClick());
+    EXPECT_TRUE(m_prompter.last().text.contains(QString::fromUtf8("\u03b1")));
+}
+
+// What went out, where and when, in status panel 3 for five seconds; a Clear's answer within
+// its wait is said, and a failed write with its reason.
+TEST_F(TalloGui, StatusSaysWhatWasWrittenWhereAndWhen) {
+    TMainForm& f = form();
+    const QString portText = f.stPort->text();
+    type(0, QStringLiteral("HOME 12"));
+    f.btSendClick();
+    m_clock.runUntilIdle(4000);
+    const qsizetype sent = signlink::scoreSendBytes(f.document().exportText()).size();
+    EXPECT_EQ(f.stPort->text(), QStringLiteral("Sent %1 bytes to COM1 at 12:00:00").arg(sent));
+    m_clock.advance(5000);
+    EXPECT_EQ(f.stPort->text(), portText);
+
+    f.btClearClick();
+    m_clock.advance(150);
+    m_port->inject(signlink::shortPreamble() + signlink::buildAnswer(0x84, 1, 0));
+    m_clock.advance(100);
+    EXPECT_TRUE(f.stPort->text().startsWith("Sent 22 bytes to COM1 at 12:00:"));
+    EXPECT_TRUE(f.stPort->text().endsWith(", the sign answered")) << f.stPort->text().toStdString();
+    f.btClearClick();
+    m_clock.advance(250);
+    EXPECT_TRUE(f.stPort->text().endsWith(", no answer seen")) << f.stPort->text().toStdString();
+
+    m_env.makeSerial = [](const QString&, int) {
+        auto t = std::make_unique<signlink::MemoryTransport>();
+        t->failOpenWith(QStringLiteral("Permission denied"));
+        return t;
+    };
+    m_form.reset();
+    form().btDeleteClick();
+    m_clock.runUntilIdle(1000);
+    EXPECT_TRUE(form().stPort->text().startsWith("Nothing sent to COM1 at 12:00:"));
+    EXPECT_TRUE(form().stPort->text().endsWith(": Permission denied"));
+    EXPECT_EQ(m_prompter.last().text, QStringLiteral("Permission denied"));
+}
+
+// The communication program may take or drop its modem line while the editor runs: each
+// command looks for MODEM.SET again.
+TEST_F(TalloGui, ModemLineIsLookedForAtEachCommand) {
+    QByteArray handed;
+    class Holder : public signlink::Transport {
+    public:
+        explicit Holder(QByteArray& out) : m_out(out) {}
+        bool open() override { return false; }
+        bool isOpen() const override { return true; }
+        bool write(QByteArrayView b) override {
+            m_out += b.toByteArray();
+            return true;
+        }
+        void close() override {}
+
+    private:
+        QByteArray& m_out;
+    };
+    m_env.makeHeldLine = [&] {
+        return std::make_unique<Holder>(handed);
+    };
+    TMainForm& f = form();
+    EXPECT_FALSE(f.directPortMode());
+    writeFile("work/MODEM.SET", "Modem On Line");
+    f.btClearClick();
+    m_clock.runUntilIdle(1000);
+    EXPECT_TRUE(f.stPort->text().contains("to the modem line of Sign Communication at"))
+        << f.stPort->text().toStdString();
+    EXPECT_EQ(handed, signlink::scoreClearBytes(1));
+    EXPECT_EQ(m_port, nullptr);
+
+    QFile::remove(path("work/MODEM.SET"));
+    f.btClearClick();
+    m_clock.runUntilIdle();
+    ASSERT_NE(m_port, nullptr);
+    EXPECT_EQ(m_port->written(), signlink::scoreClearBytes(1));
 }
 
 } // namespace

@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace toolswitch;
 
@@ -235,6 +241,62 @@ TEST(ToolSwitch, SingleInstanceStartInProcess) {
     for (int i = 0; i < 100 && activations == 0; ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_EQ(activations, 1);
+    delete app;
+    qunsetenv("SIGNSUITE_WINDIR");
+}
+
+// Another local user listening at the channel's path, as a hostile listener would: it is
+// handed nothing (no activation, no file path), and the program starts normally.
+TEST(ToolSwitch, ChannelHeldByAnotherUserIsNotTrusted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "listening as another user needs root";
+    QTemporaryDir dir;
+    qputenv("SIGNSUITE_WINDIR", dir.path().toUtf8());
+    int argc = 0;
+    QCoreApplication* app =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, nullptr);
+    const QByteArray path = QFile::encodeName(platform::instanceServerName("Scorix"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_LT(size_t(path.size()), sizeof(sockaddr_un::sun_path));
+    int ready[2], received[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(received), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) { // the listener: plain system calls only, as user nobody
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 8) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char buf[256];
+            for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;)
+                (void)!::write(received[1], buf, size_t(n));
+            ::close(c);
+        }
+    }
+    ::close(ready[1]);
+    ::close(received[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+
+    EXPECT_FALSE(platform::isInstanceRunning("Scorix"));
+    EXPECT_FALSE(platform::activateRunningInstance("Scorix"));
+    EXPECT_FALSE(platform::requestRunningInstance("Scorix", "open", "/home/me/GAME.SCR"));
+    platform::InstanceChannel channel;
+    EXPECT_EQ(singleInstanceStart(Program::Tallo, channel), StartDecision::Run);
+    EXPECT_TRUE(channel.isListening());
+
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    char got[64];
+    EXPECT_EQ(::read(received[0], got, sizeof got), 0) << "the other user was sent something";
+    ::close(ready[0]);
+    ::close(received[0]);
     delete app;
     qunsetenv("SIGNSUITE_WINDIR");
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -90,18 +91,32 @@ protected:
                   settings::WriteStatus::Ok);
     }
 
+    // A sign of its own at a TCP address other than the current one (a member of a group).
+    signsim::SignCore& addSignAt(const QString& host) {
+        signsim::SignConfig cfg;
+        cfg.diskFolder = path(QStringLiteral("signs/") + host);
+        QDir().mkpath(cfg.diskFolder);
+        auto& core = m_hostSigns[host];
+        core = std::make_unique<signsim::SignCore>(m_clock, cfg);
+        return *core;
+    }
+
     std::unique_ptr<signlink::Transport> connectToSign(const QString& device, int speed) {
         if (m_onLinkOpened)
             m_onLinkOpened(m_links.size());
         auto [pc, sign] = signlink::MemoryTransport::pair();
+        const QString host = device.section(QLatin1Char(':'), 0, 0);
+        signsim::SignCore* core = m_hostSigns.count(host) ? m_hostSigns[host].get() : m_sign.get();
+        if (m_deadHosts.contains(host))
+            pc->setConnectInBackground(true); // nobody answers there
         signlink::MemoryTransport* signEnd = sign.get();
         signEnd->open();
         const size_t index = m_links.size();
         // A serial line at another speed than the sign's carries nothing readable back.
         auto session = std::make_unique<signsim::SignSession>(
-            *m_sign, [this, signEnd, index](const QByteArray& b) {
+            *core, [this, core, signEnd, index](const QByteArray& b) {
                 const int speed = m_links[index].speed;
-                if (speed == 0 || std::uint32_t(speed) == m_sign->baudRate())
+                if (speed == 0 || std::uint32_t(speed) == core->baudRate())
                     signEnd->write(b);
             });
         signsim::SignSession* s = session.get();
@@ -156,6 +171,8 @@ protected:
     platform::VirtualClock m_clock;
     ui::ScriptedPrompter m_prompter;
     std::unique_ptr<signsim::SignCore> m_sign;
+    std::map<QString, std::unique_ptr<signsim::SignCore>> m_hostSigns; // addSignAt()
+    QStringList m_deadHosts; // TCP addresses where no connection ever comes
     std::vector<std::unique_ptr<signsim::SignSession>> m_sessions;
     std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
     std::vector<OpenedLink> m_links;

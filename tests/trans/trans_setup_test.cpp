@@ -115,13 +115,18 @@ TEST_F(SetupTest, AChangedFormatIsSentWhileTheDialogIsOpen) {
 TEST_F(SetupTest, CancelKeepsGridEditsUntilTheNextSave) {
     seedTcpSettings();
     TMainForm& f = createForm();
-    runSetup([](TSetupForm& s) { s.sgSignTable->item(1, 1)->setText("Second sign"); },
-             /*ok=*/false);
+    runSetup(
+        [](TSetupForm& s) {
+            s.sgSignTable->item(1, 1)->setText("Second sign");
+            s.sgSignTable->item(1, 4)->setText("Hall, Lobby");
+        },
+        /*ok=*/false);
     EXPECT_EQ(f.setupForm()->sgSignTable->item(1, 1)->text(), "Second sign");
     EXPECT_EQ(settings::TransIni(iniPath()).signTable()[1].name, "");
     EXPECT_EQ(f.cbLocation->count(), 1);
     f.close();
     EXPECT_EQ(settings::TransIni(iniPath()).signTable()[1].name, "Second sign");
+    EXPECT_EQ(settings::TransIni(iniPath()).signTable()[1].groups, "Hall, Lobby");
     EXPECT_FALSE(QFile::exists(path("work/DIR.TMP")));
 }
 

@@ -1,5 +1,6 @@
 #include "common/ui/localfilepane.h"
 #include "common/ui/prompter.h"
+#include "common/ui/textviewer.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -7,9 +8,11 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/readonlyfolder.h"
 #include "tests/ui/uitestapp.h"
 
 using namespace ui;
@@ -120,6 +123,50 @@ TEST_F(PaneTest, MoveToReplacesOnlyWhenAskedAndNeverTheFileItself) {
         EXPECT_EQ(removed.count(), 1);
         QFile::remove(path("NEW.BMP"));
     }
+}
+
+TEST_F(PaneTest, DelFileTellsWhichFileCouldNotBeDeletedAndWhy) {
+    auto p = make({});
+    p->selectFiles({"LOGO.BMP", "news.anx"});
+    m_prompter.answer(Button::Yes);
+    p->DelFileClick();
+    EXPECT_EQ(listed(*p), (QStringList{"README", "SHOW.SEQ"}));
+    EXPECT_EQ(m_prompter.messages(), QStringList{" Are you sure ? "});
+
+    const ReadOnlyFolder readOnly(m_dir);
+    p->setFolder(readOnly.folder);
+    p->selectFiles({readOnly.file});
+    m_prompter.clear();
+    m_prompter.answer(Button::Yes);
+    p->DelFileClick();
+    const QString held = readOnly.folder + "/" + readOnly.file;
+    EXPECT_TRUE(QFile::exists(held));
+    ASSERT_EQ(m_prompter.messages().size(), 2);
+    EXPECT_TRUE(
+        m_prompter.messages()[1].startsWith("The file '" + held + "' could not be deleted: "))
+        << m_prompter.messages()[1].toStdString();
+    EXPECT_GT(m_prompter.messages()[1].size(), 40) << "the reason is named";
+    EXPECT_EQ(m_prompter.last().caption, "Warning....");
+}
+
+TEST_F(PaneTest, ViewFileFallsBackToTheSuitesViewerWhenTheDesktopFails) {
+    LocalPaneOptions o;
+    o.opener = "false";
+    auto p = make(o);
+    p->selectFiles({"README"});
+    p->ViewFileClick();
+    TextViewer* viewer = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<TextViewer*>(w); v && v->isVisible())
+                    viewer = v;
+            return viewer != nullptr;
+        },
+        20000));
+    EXPECT_EQ(viewer->text(), "README");
+    EXPECT_TRUE(viewer->note().contains("exit code 1")) << viewer->note().toStdString();
+    viewer->close();
 }
 
 TEST_F(PaneTest, WithoutPopupMenuTheListStillReportsItsFiles) {

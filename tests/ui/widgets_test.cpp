@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -159,28 +160,54 @@ TEST_F(UiTest, StatusThenWaitRunsOnTheClock) {
     EXPECT_EQ(done, 11);
 }
 
-TEST_F(UiTest, TextViewerStandsInWhenTheDesktopCannotOpen) {
+TEST_F(UiTest, TextViewerStandsInWhenTheDesktopCannotShowAFile) {
     const QString path = m_dir.filePath("DIR.TMP");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("Caf\xe9\r\n", 6) + QByteArray("a\0b", 3));
     f.close();
+    // An opener as the desktop's fails when it finds no program for the file.
+    QDir(m_dir.path()).mkpath("bin");
+    const QString noTerminal = m_dir.filePath("bin/xdg-open");
+    QFile script(noTerminal);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'x-terminal-emulator: not found' >&2\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
 
-    QUrl asked;
-    EXPECT_EQ(openWithDesktop(path, nullptr,
-                              [&](const QUrl& u) {
-                                  asked = u;
-                                  return true;
-                              }),
-              nullptr);
-    EXPECT_EQ(asked, QUrl::fromLocalFile(path));
-
-    TextViewer* v = openWithDesktop(path, nullptr, [](const QUrl&) { return false; });
-    ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(v->isVisible());
-    EXPECT_EQ(v->windowTitle(), "DIR.TMP");
-    EXPECT_EQ(v->text(), QString::fromUtf8("Caf\u00e9\na b"));
-    v->close(); // deletes itself
+    struct Case {
+        QString opener;
+        bool viewer;
+        QString note;
+    };
+    const Case cases[] = {
+        {"true", false, ""},
+        {noTerminal, true,
+         "The desktop did not show the file (" + noTerminal +
+             " ended with exit code 3: no program to show the file was found). It is shown here "
+             "instead."},
+        {"false", true,
+         "The desktop did not show the file (false ended with exit code 1). It is shown here "
+         "instead."},
+        {m_dir.filePath("no-such-opener"), true, "The desktop's viewer could not be started ("},
+    };
+    for (const Case& c : cases) {
+        bool heard = false;
+        TextViewer* viewer = nullptr;
+        openWithDesktop(path, nullptr, c.opener, [&](TextViewer* v) {
+            heard = true;
+            viewer = v;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard; }, 20000)) << c.opener.toStdString();
+        ASSERT_EQ(viewer != nullptr, c.viewer) << c.opener.toStdString();
+        if (!viewer)
+            continue;
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(viewer->windowTitle(), "DIR.TMP");
+        EXPECT_EQ(viewer->text(), QString::fromUtf8("Caf\u00e9\na b"));
+        EXPECT_TRUE(viewer->note().startsWith(c.note)) << viewer->note().toStdString();
+        viewer->close(); // deletes itself
+    }
 
     TextViewer missing;
     EXPECT_FALSE(missing.openFile(m_dir.filePath("none.txt")));
