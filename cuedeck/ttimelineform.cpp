@@ -2,12 +2,14 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -15,10 +17,10 @@ namespace {
 
 constexpr int kDays = 7;
 constexpr int kHourAxis = 44;   // width of the hour labels
-constexpr int kDayTitle = 22;   // height of the day titles
+constexpr int kDayTitle = 34;   // height of the day titles (weekday above date)
 constexpr int kBottom = 8;      // room for the last hour label
 constexpr int kTipRows = 12;    // rows named in a hover text; the rest are counted
-constexpr int kSideWidth = 230; // the legend and the list of rows that never play
+constexpr int kSideWidth = 280; // the legend and the list of rows that never play
 
 // "row 3: c:\signs\news.anx 08:00-17:30" (rows from 1), the times as the row has them.
 QString rowText(const QList<playlist::ScheduleRow>& rows, int row) {
@@ -79,6 +81,12 @@ double TimelineView::minuteHeight() const {
     return double(height() - kDayTitle - kBottom) / playlist::kMinutesPerDay;
 }
 
+QPoint TimelineView::pointOf(int day, int minute) const {
+    return QPointF(kHourAxis + (day + 0.5) * dayWidth(),
+                   kDayTitle + (minute + 0.5) * minuteHeight())
+        .toPoint();
+}
+
 QString TimelineView::toolTipAt(const QPoint& pos) const {
     if (pos.x() < kHourAxis || pos.y() < kDayTitle)
         return QString();
@@ -136,7 +144,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
         const double x = kHourAxis + d * dw;
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRectF(x, 0, dw, kDayTitle), Qt::AlignCenter,
-                   m_from.addDays(d).toString(QStringLiteral("ddd MM-dd")));
+                   m_from.addDays(d).toString(QStringLiteral("ddd\nMM-dd")));
         for (const playlist::Stretch& s : m_days[d]) {
             if (s.rows.isEmpty())
                 continue;
@@ -186,9 +194,11 @@ TTimelineForm::TTimelineForm(const QList<playlist::ScheduleRow>& rows, const QDa
         const QString note = playlist::rowNote(m_timeline, r);
         if (note.isEmpty())
             continue;
-        const playlist::ScheduleRow& row = m_rows.at(r);
-        auto* item =
-            new QListWidgetItem(note + QStringLiteral("  ") + row.cells[playlist::FileName]);
+        // The file's own name fits beside the note; its path and times are on hover.
+        const QString file = m_rows.at(r).cells[playlist::FileName];
+        const qsizetype slash =
+            std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
+        auto* item = new QListWidgetItem(note + QStringLiteral("  ") + file.mid(slash + 1));
         item->setToolTip(rowText(m_rows, r));
         lstNever->addItem(item);
     }
@@ -213,4 +223,8 @@ TTimelineForm::TTimelineForm(const QList<playlist::ScheduleRow>& rows, const QDa
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addWidget(buttons);
+    // Room for a week whose days can be read, within a screen of 800 x 600.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 600);
+    resize(std::min(780, room.width()), std::min(560, room.height()));
 }

@@ -24,6 +24,8 @@ public:
     // What hovering at pos shows: each row playing there with its file and times; empty
     // outside the stretches.
     QString toolTipAt(const QPoint& pos) const;
+    // Where day (0 the first shown) and minute of the day are drawn.
+    QPoint pointOf(int day, int minute) const;
 
 protected:
     bool event(QEvent* event) override;

@@ -13,6 +13,7 @@ TCommForm::~TCommForm() {
 
 QString TCommForm::openPort(const QString& portName) {
     closePort();
+    m_reopener.reset();
     if (m_env.makeSerial) {
         m_port = m_env.makeSerial(portName);
     } else {
@@ -27,12 +28,17 @@ QString TCommForm::openPort(const QString& portName) {
         if (m_engine.isRunning())
             m_engine.onLinkError(text);
     });
-    if (!m_port->open())
+    m_reopener = std::make_unique<signlink::LineReopener>(*m_env.clock, *m_port);
+    if (!m_port->open()) {
+        m_reopener->start();
         return m_port->errorString();
+    }
     return QString();
 }
 
 void TCommForm::closePort() {
+    if (m_reopener)
+        m_reopener->stop();
     if (m_port)
         m_port->close();
 }

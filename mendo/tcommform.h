@@ -3,6 +3,7 @@
 // and holds it for the program's life; every sign action runs as operations shown here
 // modally. Received bytes go to the modem while it dials, else to the link supervision
 // and then to the running operation.
+#include "common/link/linereopener.h"
 #include "common/link/transferengine.h"
 #include "common/ui/transferwindow.h"
 #include "mendo/mendoenv.h"
@@ -21,9 +22,11 @@ public:
     ~TCommForm() override;
 
     // Gives the port a new name ("COM1", "COM2") and opens it; the component's message
-    // when it cannot be opened.
+    // when it cannot be opened. A port that cannot be opened, or whose device goes away
+    // later, is tried again every 2 seconds until it is back.
     QString openPort(const QString& portName);
     void closePort();
+    bool reopening() const { return m_reopener && m_reopener->trying(); }
     signlink::Transport* port() const { return m_port.get(); }
 
     // Runs one operation to its end with the given sign ID and returns its result code.
@@ -49,5 +52,6 @@ private:
     MendoEnv& m_env;
     signlink::TransferEngine m_engine;
     std::unique_ptr<signlink::Transport> m_port;
+    std::unique_ptr<signlink::LineReopener> m_reopener; // after the port: goes first
     QString m_receiveFolder;
 };

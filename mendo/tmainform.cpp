@@ -37,6 +37,13 @@ const QString kLocalFilter = QStringLiteral(
     "Files|*.SEQ|Schedule Files|*.SCH");
 constexpr int kBaudRate = 9600;
 
+// A line that went away (or never opened) ends a sequence of operations: each further one
+// would only report it again.
+bool lineGone(int result) {
+    return result == int(signlink::Result::LinkLost) ||
+           result == int(signlink::Result::ConnectFail);
+}
+
 } // namespace
 
 TMainForm::TMainForm(MendoEnv env, QWidget* parent)
@@ -349,7 +356,9 @@ void TMainForm::sbSendClick() {
             // A long name would be cut in the sign's 12-byte name field: it goes under its
             // 8.3 name; an 8.3 name goes as it is, in upper case.
             const QString signName = platform::shortName(folder, name).toUpper();
-            m_comm->run(CommOp::SendFile, m_signId, QDir(folder).filePath(name), signName);
+            if (lineGone(
+                    m_comm->run(CommOp::SendFile, m_signId, QDir(folder).filePath(name), signName)))
+                return;
         }
         fetchListing();
     });
@@ -368,9 +377,12 @@ void TMainForm::sbGetClick() {
         QStringList fetched;
         m_comm->setReceiveFolder(folder);
         for (const QString& name : names) {
-            if (m_comm->run(CommOp::GetFile, m_signId, name) == int(signlink::Result::ReceiveOk))
+            const int result = m_comm->run(CommOp::GetFile, m_signId, name);
+            if (result == int(signlink::Result::ReceiveOk))
                 fetched << name;
             localPane->refreshLists();
+            if (lineGone(result))
+                break;
         }
         m_comm->setReceiveFolder(m_env.workFolder);
         localPane->selectFiles(fetched);

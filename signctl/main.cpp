@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             << signctl::foldersUsage() << "\n"
             << signctl::maintenanceUsage() << "\n"
             << signctl::scoreUsage() << "\n"
-            << signctl::statusUsage();
+            << signctl::statusUsage() << "\n"
+            << signctl::groupUsage();
         return args.isEmpty() ? 2 : 0;
     }
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         return signctl::runFontCommand(args);
     if (first == QLatin1String("status"))
         return signctl::runStatusCommand(args.mid(1));
+    if (signctl::isGroupCommandLine(args))
+        return signctl::runGroupCommand(args);
     for (qsizetype i = 0; i < args.size(); i += 2)
         if (!args[i].startsWith(QLatin1String("--"))) {
             if (args[i] == QLatin1String("score"))

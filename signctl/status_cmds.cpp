@@ -7,6 +7,7 @@
 #include "common/link/transferengine.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
+#include "common/publish/group.h"
 #include "common/settings/transini.h"
 #include "signctl/subcommands.h"
 
@@ -149,29 +150,21 @@ SignStatus askSign(const settings::TSIGN_TBL& row, const settings::TransSettings
 
 } // namespace
 
-int runStatusCommand(const QStringList& args) {
-    const bool json = args.contains(QStringLiteral("--json"));
-    if (args.size() > (json ? 1 : 0)) {
-        QTextStream(stderr) << "signctl: status takes only --json\n(see signctl --help)\n";
-        return 64;
-    }
-    settings::TransIni ini;
-    settings::TransSettings s = ini.load(QString(), false);
-    const settings::SignTable table = ini.signTable();
+namespace {
+
+// Asks each row in turn and prints what it found; 0 when every sign answered, else 10.
+int statusOf(const settings::SignTable& table, const settings::TransSettings& s,
+             const QList<int>& rows, bool json) {
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
         QTextStream(stderr) << "signctl: cannot create a temporary folder\n";
         return 1;
     }
     QTextStream out(stdout);
-    QJsonArray rows;
-    int asked = 0;
+    QJsonArray list;
     bool allAnswer = true;
-    for (const settings::TSIGN_TBL& row : table) {
-        if (row.name.isEmpty())
-            continue;
-        ++asked;
-        const SignStatus st = askSign(row, s, tmp);
+    for (int r : rows) {
+        const SignStatus st = askSign(table[size_t(r)], s, tmp);
         allAnswer = allAnswer && st.answers;
         if (json) {
             QJsonObject o;
@@ -183,7 +176,7 @@ int runStatusCommand(const QStringList& args) {
                 st.freeBytes >= 0 ? QJsonValue(double(st.freeBytes)) : QJsonValue();
             o[QStringLiteral("lastPlayLogLine")] =
                 st.answers ? QJsonValue(st.lastPlayed) : QJsonValue();
-            rows.append(o);
+            list.append(o);
             continue;
         }
         out << st.name << "\n  link:     " << st.link
@@ -200,10 +193,43 @@ int runStatusCommand(const QStringList& args) {
         out.flush();
     }
     if (json)
-        out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
-    else if (asked == 0)
+        out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+    else if (rows.isEmpty())
         out << "The sign table in TRANS.INI has no signs.\n";
     return allAnswer ? 0 : std::abs(int(Result::ConnectFail));
+}
+
+} // namespace
+
+int runStatusCommand(const QStringList& args) {
+    const bool json = args.contains(QStringLiteral("--json"));
+    if (args.size() > (json ? 1 : 0)) {
+        QTextStream(stderr) << "signctl: status takes only --json\n(see signctl --help)\n";
+        return 64;
+    }
+    settings::TransIni ini;
+    const settings::TransSettings s = ini.load(QString(), false);
+    const settings::SignTable table = ini.signTable();
+    QList<int> rows;
+    for (int r = 0; r < settings::kSignTableRows; ++r)
+        if (!table[size_t(r)].name.isEmpty())
+            rows << r;
+    return statusOf(table, s, rows, json);
+}
+
+int runStatusOfGroup(const QString& group, bool json) {
+    settings::TransIni ini;
+    const settings::TransSettings s = ini.load(QString(), false);
+    const settings::SignTable table = ini.signTable();
+    const publish::GroupMembers members = publish::resolveGroup(table, s, group);
+    if (!members.ok()) {
+        QTextStream(stderr) << "signctl: " << members.error << "\n";
+        return 64;
+    }
+    QList<int> rows;
+    for (const publish::SignTarget& t : members.signs)
+        rows << t.row - 1;
+    return statusOf(table, s, rows, json);
 }
 
 QString statusUsage() {

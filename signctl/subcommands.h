@@ -12,6 +12,11 @@ int runFoldersCommand(const QStringList& args);     // --folders
 int runMaintenanceCommand(const QStringList& args); // --maintenance (maintenance link)
 int runScoreCommand(const QStringList& args);       // score (score boards)
 int runStatusCommand(const QStringList& args);      // status (every sign of the table)
+int runGroupCommand(const QStringList& args);       // --group NAME / --all (a group of signs)
+// status of the signs of a group only (exit as status).
+int runStatusOfGroup(const QString& group, bool json);
+// True when the options before the command name a group (--group or --all).
+bool isGroupCommandLine(const QStringList& args);
 
 QString linkUsage();
 QString formatUsage();
@@ -20,5 +25,6 @@ QString foldersUsage();
 QString maintenanceUsage();
 QString scoreUsage();
 QString statusUsage();
+QString groupUsage();
 
 } // namespace signctl

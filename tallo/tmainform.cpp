@@ -762,8 +762,13 @@ void TMainForm::runCommand(signlink::ScoreCommandKind kind, const QByteArray& by
         kind, bytes, *m_line, m_directPort, [this, where](const signlink::ScoreCommandResult& r) {
             for (QPushButton* b : {btSend, btClear, btDelete})
                 b->setEnabled(true);
-            showCommandStatus(
-                tallo::commandStatusText(r, where, m_env.clock->localDateTime().time()));
+            QString status =
+                tallo::commandStatusText(r, where, m_env.clock->localDateTime().time());
+            // Taken by Sign Communication to go out after its own transfer.
+            if (const auto* held = dynamic_cast<tallo::HeldLine*>(m_line.get());
+                r.ok && held && held->waits())
+                status = tallo::kHeldLineWaits;
+            showCommandStatus(status);
             if (!r.ok)
                 m_env.prompter->warning(this, kWarning, r.error);
         });

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
         [&form](const QByteArray& kind, const QByteArray& payload) -> QByteArray {
             if (kind != signlink::kHeldLineRequest)
                 return QByteArray();
-            return form.commForm()->paceToHeldLine(payload) ? signlink::kHeldLineTaken
-                                                            : signlink::kHeldLineNone;
+            return form.commForm()->handOverToHeldLine(payload);
         });
     form.show();
     return app.exec();

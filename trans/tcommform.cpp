@@ -6,7 +6,9 @@
 #include "common/platform/paths.h"
 #include "trans/tlogform.h"
 
-#include <QPointer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -17,19 +19,13 @@ std::unique_ptr<signlink::Transport> realSerial(const QString& portName, int bau
     return port;
 }
 
-std::unique_ptr<signlink::Transport> realTcp(const QString& host, int port) {
-    auto socket = std::make_unique<signlink::TcpTransport>();
-    socket->setAddress(host, quint16(port));
-    return socket;
-}
-
 } // namespace
 
 TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm& dateForm,
                      TLogForm& logForm, QWidget* parent)
     : ui::TransferWindow(*env.prompter, dateForm, env.waitUntil, parent), m_env(env),
       m_set(current), m_logForm(logForm), m_engine(*env.clock, *this),
-      m_receiveFolder(env.workFolder) {
+      m_receiveFolder(env.workFolder), m_heldQueue(*env.clock) {
     // Modal to the main window only, so the play log window keeps its "Close" button.
     setWindowModality(Qt::WindowModal);
     connect(&m_logForm, &TLogForm::closedByOperator, this, [this] {
@@ -39,6 +35,7 @@ TCommForm::TCommForm(TransEnv& env, settings::TransSettings& current, TDateForm&
 }
 
 TCommForm::~TCommForm() {
+    m_reopener.reset();
     if (m_serial)
         m_serial->close();
     if (m_tcp)
@@ -61,7 +58,7 @@ std::unique_ptr<signlink::Transport> TCommForm::makeSerialLink(const QString& po
 std::unique_ptr<signlink::Transport> TCommForm::makeTcpLink(const QString& host, int port) {
     if (m_env.makeTcp)
         return m_env.makeTcp(host, port);
-    return realTcp(host, port);
+    return signlink::tcpLinkTo(host, quint16(port));
 }
 
 void TCommForm::configurePort(const QString& portName, int baudRate) {
@@ -91,33 +88,48 @@ QString TCommForm::probePort() {
     return QString();
 }
 
-bool TCommForm::paceToHeldLine(const QByteArray& bytes) {
-    if (!m_modemOnLine || !m_serial || !m_serial->isOpen())
-        return false;
-    m_paced += bytes;
-    if (!m_pacing) {
-        m_pacing = true;
-        paceNext();
-    }
-    return true;
+void TCommForm::setModemOnLine(bool on) {
+    m_modemOnLine = on;
+    m_heldQueue.setLine(on ? m_serial.get() : nullptr);
+    m_reopener.reset();
+    if (on && m_serial)
+        m_reopener = std::make_unique<signlink::LineReopener>(*m_env.clock, *m_serial);
 }
 
-void TCommForm::paceNext() {
-    if (m_paced.isEmpty() || !m_serial || !m_serial->isOpen()) {
-        m_paced.clear();
-        m_pacing = false;
+QByteArray TCommForm::handOverToHeldLine(const QByteArray& bytes) {
+    return m_heldQueue.handOver(bytes);
+}
+
+void TCommForm::waitForHeldLine() {
+    if (!m_heldQueue.draining())
         return;
+    // The score editor's bytes handed over before this operation go out first.
+    lbCommWork->setText(QStringLiteral("Sending the Score Editor's data"));
+    show();
+    if (m_env.waitUntil) {
+        m_env.waitUntil([this] { return !m_heldQueue.draining(); });
+    } else {
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!m_heldQueue.draining())
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
     }
-    m_serial->write(m_paced.left(1));
-    m_paced.remove(0, 1);
-    QPointer<TCommForm> self(this);
-    m_env.clock->callAfter(1, [self] {
-        if (self)
-            self->paceNext();
-    });
+    hide();
+}
+
+void TCommForm::dropHeldLine() {
+    m_heldQueue.claim();
+    waitForHeldLine();
+    setModemOnLine(false);
+    m_heldQueue.release();
 }
 
 void TCommForm::closePort() {
+    m_reopener.reset();
     if (m_serial)
         m_serial->close();
 }
@@ -157,7 +169,13 @@ int TCommForm::run(CommOp op, const QString& text, const QString& remoteName,
     args.targetFolder = m_receiveFolder;
     args.dimLevel = dimLevel;
 
-    return runShown(m_engine, op, args);
+    // Never mixed with bytes handed over to the held line: those handed over before go
+    // out first, those handed over meanwhile wait until the operation has ended.
+    m_heldQueue.claim();
+    waitForHeldLine();
+    const int result = runShown(m_engine, op, args);
+    m_heldQueue.release();
+    return result;
 }
 
 void TCommForm::openPlayLog() {

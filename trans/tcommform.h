@@ -2,6 +2,8 @@
 // "Transmission": the transfer window. Each sign action stores an operation here and shows
 // the window modally; the engine opens the link, exchanges packets, reports the result and
 // the window closes itself.
+#include "common/link/heldlinequeue.h"
+#include "common/link/linereopener.h"
 #include "common/link/transferengine.h"
 #include "common/settings/transini.h"
 #include "common/ui/transferwindow.h"
@@ -36,12 +38,18 @@ public:
     void closePort();
     // The serial link, opened on demand (modem dialling, the held modem line).
     signlink::Transport* serialLink();
-    // The modem holds the line: operations run over the open port and leave it open.
-    void setModemOnLine(bool on) { m_modemOnLine = on; }
+    // The modem holds the line: operations run over the open port and leave it open. A
+    // held port whose device goes away is opened again every 2 seconds.
+    void setModemOnLine(bool on);
     bool modemOnLine() const { return m_modemOnLine; }
     // The score editor's direct port mode: bytes it hands over while the modem holds the
-    // line are written to that line one byte per millisecond. False when no line is held.
-    bool paceToHeldLine(const QByteArray& bytes);
+    // line are written to that line one byte per millisecond, after the operation running
+    // on it. The reply for the score editor (signlink::kHeldLineTaken, ...).
+    QByteArray handOverToHeldLine(const QByteArray& bytes);
+    // Hang Up: the bytes handed over so far go out, then the line is no longer held.
+    void dropHeldLine();
+    // Bytes handed over and operations of this window take turns on the held line.
+    signlink::HeldLineQueue& heldLineQueue() { return m_heldQueue; }
     // Received files go here (the program folder unless a Get runs).
     void setReceiveFolder(const QString& folder) { m_receiveFolder = folder; }
     // A transport to the Setup dialog's own port for the baud-rate acquisition.
@@ -58,7 +66,7 @@ public:
     void setPlayLogState(const QString& text) override;
 
 private:
-    void paceNext();
+    void waitForHeldLine();
 
     TransEnv& m_env;
     settings::TransSettings& m_set;
@@ -70,6 +78,6 @@ private:
     int m_portBaud = 9600;
     QString m_receiveFolder;
     bool m_modemOnLine = false;
-    QByteArray m_paced; // bytes still to go out on the held line
-    bool m_pacing = false;
+    signlink::HeldLineQueue m_heldQueue;
+    std::unique_ptr<signlink::LineReopener> m_reopener; // after the port: goes first
 };

@@ -240,6 +240,16 @@ void TGroupForm::btStartClick() {
     };
     if (m_set.commKind != 1) {
         links.serial = m_comm.serialLink();
+        // On a held modem line, each sign's operation takes its turn with the bytes the
+        // score editor hands over.
+        if (m_comm.modemOnLine()) {
+            links.claimLine = [this](std::function<void()> ready) {
+                m_comm.heldLineQueue().claim(std::move(ready));
+            };
+            links.releaseLine = [this] {
+                m_comm.heldLineQueue().release();
+            };
+        }
     }
     m_publisher = std::make_unique<publish::GroupPublisher>(*m_env.clock, links);
     m_publisher->setEngineSettings(signlink::engineSettings(m_set, m_comm.modemOnLine()));

@@ -475,6 +475,7 @@ void TMainForm::btRunClick() {
                                 QStringLiteral(" Sequence or Schedule File open error !!! "));
         return;
     case playlist::PlayListRunStatus::Done:
+    case playlist::PlayListRunStatus::Stopped: // Run here never stops early
         break;
     }
     localPane->refreshFiles();

@@ -52,6 +52,6 @@ bool TModemForm::dial(settings::TransIni& ini) {
 
 void TModemForm::hangUp() {
     makeLine();
+    m_comm.dropHeldLine();
     hangUpLine();
-    m_comm.setModemOnLine(false);
 }

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,9 +35,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -165,13 +166,23 @@ void BM_Export22MBPageFile(benchmark::State& state) {
     QDir(dir.path()).mkpath(QStringLiteral("work"));
     settings::IniFile(dir.filePath(QStringLiteral("settings/LINEX.INI")))
         .writeString(QStringLiteral("Screen"), QStringLiteral("Frames"), QStringLiteral("100"));
-    const QByteArray content = largestPageFile();
-    QFile big(dir.filePath(QStringLiteral("BIG.LNX")));
-    if (!big.open(QIODevice::WriteOnly) || big.write(content) != content.size()) {
-        state.SkipWithError("cannot write the page file");
-        return;
+    // The file is made by a child of its own: the memory it takes would stay with this
+    // process and be counted into the program's peak, as a program started from here
+    // begins with this process's memory.
+    const QString bigPath = dir.filePath(QStringLiteral("BIG.LNX"));
+    if (const pid_t maker = fork(); maker == 0) {
+        const QByteArray content = largestPageFile();
+        QFile big(bigPath);
+        _exit(big.open(QIODevice::WriteOnly) && big.write(content) == content.size() ? 0 : 1);
+    } else {
+        int made = 1;
+        if (maker < 0 || waitpid(maker, &made, 0) != maker || !WIFEXITED(made) ||
+            WEXITSTATUS(made) != 0) {
+            state.SkipWithError("cannot write the page file");
+            return;
+        }
     }
-    big.close();
+    const qint64 fileSize = QFileInfo(bigPath).size();
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -188,18 +199,24 @@ void BM_Export22MBPageFile(benchmark::State& state) {
     std::string in = dir.filePath(QStringLiteral("BIG.LNX")).toStdString();
     std::string out = dir.filePath(QStringLiteral("BIG.TXT")).toStdString();
     char* argv[] = {program.data(), export_.data(), in.data(), out.data(), nullptr};
-    // Its warnings (every frame is wider than the sign) would only clutter the figures.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-
     long peakKb = 0;
     double cpu = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, envp.data()) != 0) {
+        // fork, not posix_spawn: a child that borrows this process's memory until it runs
+        // the program would carry this process's high-water mark into its own; a fork
+        // carries only what this process holds now.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Its warnings (every frame is wider than the sign) would only clutter the
+            // figures.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execve(program.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        if (pid < 0) {
             state.SkipWithError("linex did not start");
             break;
         }
@@ -216,8 +233,7 @@ void BM_Export22MBPageFile(benchmark::State& state) {
         cpu += double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
     }
-    posix_spawn_file_actions_destroy(&quiet);
-    state.counters["file_MB"] = double(content.size()) / 1e6;
+    state.counters["file_MB"] = double(fileSize) / 1e6;
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
     if (state.iterations() > 0)
         state.counters["cpu_s"] = cpu / double(state.iterations());

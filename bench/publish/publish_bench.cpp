@@ -45,9 +45,7 @@ Timed publishTo(const QList<publish::SignTarget>& signs, const QString& file,
     platform::QtClock clock(platform::QtClock::Wake::OnTime);
     publish::GroupPublisher::Links links;
     links.makeTcp = [](const QString& host, quint16 port) {
-        auto t = std::make_unique<signlink::TcpTransport>();
-        t->setAddress(host, port);
-        return t;
+        return signlink::tcpLinkTo(host, port);
     };
     publish::GroupPublisher p(clock, links);
     p.setWorkFolder(work);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace signlink {
 
 bool writeModemMarker(const QString& folder, QString* error) {
@@ -69,13 +71,24 @@ void ModemLine::activate() {
     m_lastNumber.clear();
     ++m_timerGen;
     if (m_variant == Variant::Maintenance) {
+        // The modem is set up first; a Dial meanwhile starts when it is ready, so that its
+        // "CONNECT" is read as the modem's.
+        m_settingUp = true;
+        m_dialWhenReady = false;
+        panel(1, kModemSettingUp);
         after(0, [this] {
             m_port.write("ATZ\r");
             after(750, [this] {
                 m_port.write("ATM1\r");
                 after(200, [this] {
                     m_port.write("ATL1\r");
-                    after(200, [this] { m_modemMode = true; });
+                    after(200, [this] {
+                        m_settingUp = false;
+                        m_modemMode = true;
+                        panel(1, QString());
+                        if (std::exchange(m_dialWhenReady, false))
+                            startDial();
+                    });
                 });
             });
         });
@@ -92,6 +105,11 @@ void ModemLine::dial(const QString& number) {
         return;
     }
     m_number = number;
+    if (m_settingUp) {
+        m_dialWhenReady = true;
+        panel(1, kModemDialWhenReady);
+        return;
+    }
     startDial();
 }
 
@@ -160,7 +178,10 @@ void ModemLine::onReceived(QByteArrayView chunk) {
 void ModemLine::breakCall() {
     m_port.write("\r");
     ++m_timerGen;
-    ++m_epoch;
+    // A set-up under way goes on (it is not a call), but no dial follows it.
+    m_dialWhenReady = false;
+    if (!m_settingUp)
+        ++m_epoch;
     panel(1, QString());
     panel(2, QString());
     m_dialling = false;
@@ -177,6 +198,8 @@ void ModemLine::cancelDial() {
 
 bool ModemLine::closeDialog() {
     m_modemMode = false;
+    m_settingUp = false;
+    m_dialWhenReady = false;
     ++m_timerGen;
     ++m_epoch;
     m_dialling = false;
@@ -191,17 +214,22 @@ bool ModemLine::closeDialog() {
 void ModemLine::hangUp(std::function<void()> done) {
     const bool wasOnLine = m_onLine;
     auto hang = [this, done] {
-        m_port.write("+++");
-        after(3000, [this, done] {
-            m_port.write("ATH0\r");
-            m_onLine = false;
-            m_dialling = false;
-            if (m_variant == Variant::Maintenance) {
-                after(1000, done);
-                return;
-            }
-            m_port.close();
-            after(100, done);
+        // A modem takes "+++" as its escape only after a second of silence on the line: the
+        // caller has stopped everything else that writes to it.
+        after(kEscapeGuardMs, [this, done] {
+            m_port.write("+++");
+            after(3000, [this, done] {
+                m_port.write("ATH0\r");
+                m_onLine = false;
+                m_dialling = false;
+                if (m_variant == Variant::Maintenance) {
+                    after(1000, done);
+                    return;
+                }
+                // Closing lets "ATH0" leave first.
+                m_port.close();
+                after(100, done);
+            });
         });
     };
     if (!wasOnLine && !m_port.isOpen()) {

@@ -24,6 +24,10 @@ struct ModemSettings {
 inline const QString kModemMarkerName = QStringLiteral("MODEM.SET");
 inline const QByteArray kModemMarkerText = QByteArrayLiteral("Modem On Line");
 inline const QString kRs232FirstMessage = QStringLiteral("Please active RS232 mode first");
+// The dialling window's panel while the modem is being set up, and after a Dial meanwhile.
+inline const QString kModemSettingUp = QStringLiteral("Setting up the modem ...");
+inline const QString kModemDialWhenReady =
+    QStringLiteral("Setting up the modem ... dialling when it is ready");
 
 // Writes "MODEM.SET" ("Modem On Line", no line end) into folder; false with a reason on error.
 bool writeModemMarker(const QString& folder, QString* error = nullptr);
@@ -61,8 +65,10 @@ public:
     // The dialling window is shown: opens the port (the maintenance variant sends its fixed
     // initialisation first) and enters modem mode.
     void activate();
-    // "Dial" in the dialling window (also Enter in the number field).
+    // "Dial" in the dialling window (also Enter in the number field). While the modem is
+    // still being set up, the dial starts when the set-up has finished.
     void dial(const QString& number);
+    bool settingUp() const { return m_settingUp; }
     // "Break": abandon the call attempt.
     void breakCall();
     // "Cancel": break, drop the on-line state and close the window with No.
@@ -72,8 +78,11 @@ public:
     bool closeDialog();
     // A chunk from the serial port while in modem mode is a modem response.
     void onReceived(QByteArrayView chunk);
-    // "Hang Up": "+++", three seconds, "ATH0"; the line is down afterwards; then done().
+    // "Hang Up": 1.2 s of silence, "+++", three seconds, "ATH0"; the line is down
+    // afterwards; then done(). Nothing else may write to the port meanwhile.
     void hangUp(std::function<void()> done);
+    // The silence before the escape.
+    static constexpr int kEscapeGuardMs = 1200;
 
     bool onLine() const { return m_onLine; }
     bool dialling() const { return m_dialling; }
@@ -99,7 +108,9 @@ private:
     bool m_onLine = false;
     bool m_dialling = false;
     bool m_modemMode = false;
-    bool m_connecting = false; // "CONNECT" seen, the window is about to close
+    bool m_connecting = false;    // "CONNECT" seen, the window is about to close
+    bool m_settingUp = false;     // the initialising commands are still going out
+    bool m_dialWhenReady = false; // "Dial" was pressed during the set-up
     int m_countdown = 0;
     std::uint64_t m_timerGen = 0; // one-second timer generation
     std::uint64_t m_epoch = 0;    // bumped by break/close: voids pending dial steps

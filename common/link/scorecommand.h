@@ -4,6 +4,7 @@
 // replay packet; an answer arriving within the wait after it is noted, none is waited
 // for), Delete has the sign drop its ".TX2" files. Each opens the line, waits, writes,
 // waits and closes it again on the injected clock.
+#include "common/link/heldlinequeue.h"
 #include "common/link/packet.h"
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
@@ -29,10 +30,8 @@ QByteArray scoreClearBytes(std::uint8_t signId);
 QByteArray scoreDeleteBytes(int signId);
 
 // The request by which the score editor hands its bytes to the communication program
-// holding a modem line (its instance channel), and that program's answer when it took them.
+// holding a modem line (its instance channel); the answers are in heldlinequeue.h.
 inline const QByteArray kHeldLineRequest = QByteArrayLiteral("line");
-inline const QByteArray kHeldLineTaken = QByteArrayLiteral("ok");
-inline const QByteArray kHeldLineNone = QByteArrayLiteral("noline");
 
 // The waits of the commands, in milliseconds.
 inline constexpr int kScoreOpenWaitMs = 100;    // after opening the line

@@ -4,6 +4,10 @@
 
 namespace signlink {
 
+namespace {
+constexpr int kCloseDrainMs = 500;
+} // namespace
+
 SerialTransport::SerialTransport(QObject* parent) : QObject(parent) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialTransport::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
@@ -14,8 +18,34 @@ SerialTransport::SerialTransport(QObject* parent) : QObject(parent) {
             e == QSerialPort::UnsupportedOperationError || e == QSerialPort::DeviceNotFoundError ||
             e == QSerialPort::PermissionError || e == QSerialPort::TimeoutError || !m_port.isOpen())
             return;
-        reportError(m_port.errorString());
+        portFailed();
     });
+}
+
+void SerialTransport::portFailed() {
+    // A serial port that fails a read or write has lost its device (unplugged, or the far
+    // end of a pseudo-terminal gone): the port would retry the failed write at every turn
+    // of the loop and report each retry. It is closed once, outside the port's own
+    // notification, and the loss reported once.
+    if (m_failing)
+        return;
+    m_failing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_failing = false;
+            if (!m_port.isOpen())
+                return;
+            m_port.close();
+            reportLost(lostText());
+        },
+        Qt::QueuedConnection);
+}
+
+QString SerialTransport::lostText() const {
+    if (m_portName == deviceName())
+        return QStringLiteral("The serial line %1 was lost.").arg(m_portName);
+    return QStringLiteral("The serial line %1 (%2) was lost.").arg(m_portName, deviceName());
 }
 
 SerialTransport::~SerialTransport() {
@@ -56,18 +86,25 @@ bool SerialTransport::open() {
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(true);
     m_port.clearError();
+    m_failing = false;
+    clearLost();
     return true;
 }
 
 bool SerialTransport::write(QByteArrayView bytes) {
-    if (!m_port.isOpen())
+    if (!m_port.isOpen() || m_failing)
         return false;
     return m_port.write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 void SerialTransport::close() {
-    if (m_port.isOpen())
-        m_port.close();
+    if (!m_port.isOpen())
+        return;
+    // The port queues what is written; closing would drop it (a modem's "ATH0" written
+    // just before). It goes to the device first, within a bound.
+    if (!m_failing && m_port.bytesToWrite() > 0)
+        m_port.waitForBytesWritten(kCloseDrainMs);
+    m_port.close();
 }
 
 void SerialTransport::readAvailable() {

@@ -25,17 +25,23 @@ public:
     // The device the port name maps to (settings::comPortDevice, or the name if it is a path).
     QString deviceName() const;
 
+    // "The serial line COM1 (/dev/ttyUSB0) was lost.": what a lost device is reported as.
+    QString lostText() const;
+
     bool open() override;
     bool isOpen() const override { return m_port.isOpen(); }
     bool write(QByteArrayView bytes) override;
+    // Lets what was written leave (bounded) before the port closes.
     void close() override;
 
 private:
     void readAvailable();
+    void portFailed();
 
     QSerialPort m_port;
     QString m_portName = QStringLiteral("COM1");
     std::int32_t m_baud = 9600;
+    bool m_failing = false; // the device failed; the port closes at the next turn of the loop
 };
 
 } // namespace signlink

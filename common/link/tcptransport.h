@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTcpSocket>
 
+#include <memory>
+
 namespace signlink {
 
 // Writes the bytes to a connected socket at once. When nothing is queued in the socket they
@@ -33,14 +35,23 @@ public:
     bool open() override;
     bool isOpen() const override;
     bool write(QByteArrayView bytes) override;
+    // Closes at once for the caller; what was written still leaves: the connection is
+    // handed to a drain that lets the socket's queue and the system's go out (bounded by
+    // kCloseDrainMs), then disconnects.
     void close() override;
+
+    static constexpr int kCloseDrainMs = 3000;
 
 private:
     void readAvailable();
+    void wire();
 
-    QTcpSocket m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;
     quint16 m_port = 3001;
 };
+
+// A TCP link to host:port, not yet open.
+std::unique_ptr<TcpTransport> tcpLinkTo(const QString& host, quint16 port);
 
 } // namespace signlink

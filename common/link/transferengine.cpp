@@ -15,7 +15,6 @@ namespace {
 constexpr int kSendPauseMs = 30;
 constexpr int kTickMs = 500;
 constexpr int kLogPollMs = 5000;
-constexpr int kConnectCycles = 11;
 constexpr int kWakeBurstPauseMs = 50;
 constexpr int kEndPacketPauseMs = 500;
 constexpr int kCloseTimerMs = 100;
@@ -46,6 +45,9 @@ ResultReport resultReport(Result result, Variant variant) {
     case Result::None:
     case Result::ConnectFail:
         return {};
+    case Result::LinkLost:
+        // The engine shows the transport's own words (which name the port) instead.
+        return {K::MessageBox, QStringLiteral("The line to the sign was lost.")};
     case Result::TimeOut:
         return {K::MessageBox, maint ? QStringLiteral(" Timer Out Error!!! ")
                                      : QStringLiteral("Time Out Error!!!")};
@@ -80,6 +82,7 @@ bool resultSendsEndPacket(Result result) {
     case Result::FileNotFound:
     case Result::SameFile:
     case Result::ConnectFail:
+    case Result::LinkLost: // nothing can reach the sign any more
         return false;
     default:
         return true;
@@ -214,6 +217,12 @@ bool TransferEngine::start(Operation op, const OperationArgs& args) {
 
     m_host.setCancelEnabled(true);
     m_host.setGauge(0);
+    if (m_run.linkHeldOpen && !m_transport->isOpen()) {
+        // The held line is gone (or never opened): one report, and nothing is sent.
+        endUnopened(m_transport->lost() ? Result::LinkLost : Result::ConnectFail,
+                    m_transport->errorString());
+        return true;
+    }
     if (m_run.variant == Variant::Maintenance) {
         // The maintenance program holds its port open; there is no connecting step.
         schedule(0, [this] { beginRun(); });
@@ -232,21 +241,25 @@ bool TransferEngine::start(Operation op, const OperationArgs& args) {
     if (!m_transport->isOpen()) {
         if (!m_transport->open()) {
             // The port cannot be opened: its own message, and the operation does not run.
-            m_phase = Phase::Finishing;
-            ++m_epoch;
-            m_result = Result::ConnectFail;
-            m_host.setCancelEnabled(false);
-            const QString why = m_transport->errorString();
-            schedule(0, [this, why] {
-                m_host.showMessage(why, QStringLiteral("Error"));
-                endOperation();
-            });
+            endUnopened(Result::ConnectFail, m_transport->errorString());
             return true;
         }
     }
     m_openedLink = true;
     schedule(0, [this] { connectCycle(1); });
     return true;
+}
+
+void TransferEngine::endUnopened(Result result, const QString& why) {
+    m_phase = Phase::Finishing;
+    ++m_epoch;
+    m_result = result;
+    m_host.setCancelEnabled(false);
+    schedule(0, [this, why] {
+        if (!why.isEmpty())
+            m_host.showMessage(why, kErrorCaption);
+        endOperation();
+    });
 }
 
 void TransferEngine::connectCycle(int cycle) {
@@ -272,8 +285,7 @@ void TransferEngine::connectFail() {
     ++m_epoch;
     m_result = Result::ConnectFail;
     m_host.setCancelEnabled(false);
-    statusThen(QStringLiteral("Connect fail"), 500,
-               [this] { schedule(kCloseTimerMs, [this] { closeLink(); }); });
+    statusThen(kConnectFailText, 500, [this] { schedule(kCloseTimerMs, [this] { closeLink(); }); });
 }
 
 void TransferEngine::beginRun() {
@@ -573,8 +585,14 @@ void TransferEngine::onLinkError(const QString& text) {
     // Errors of a link being torn down after the operation are nobody's business.
     if (m_phase != Phase::Connecting && m_phase != Phase::Exchanging)
         return;
+    if (m_transport && m_transport->lost()) {
+        // Nothing can reach the sign now: the operation ends here, with this one report.
+        m_lostText = text;
+        finish(Result::LinkLost);
+        return;
+    }
     m_linkError = true;
-    m_host.showMessage(text, QStringLiteral("Error"));
+    m_host.showMessage(text, kErrorCaption);
 }
 
 void TransferEngine::onConnected() {
@@ -753,7 +771,7 @@ void TransferEngine::finish(Result result) {
     m_phase = Phase::Finishing;
     ++m_epoch; // whatever was pending for the exchange is void now
     m_result = result;
-    m_copying = m_lastBlockSent && m_size != 0;
+    m_copying = m_lastBlockSent && m_size != 0 && result != Result::LinkLost;
     m_sendFile.reset();
     if (m_recvFile) {
         m_recvFile->cancelWriting();
@@ -784,7 +802,10 @@ void TransferEngine::finish(Result result) {
     switch (report.kind) {
     case ResultReport::MessageBox: {
         const std::uint64_t epoch = m_epoch;
-        m_host.showMessage(report.text, kWarningCaption);
+        if (result == Result::LinkLost)
+            m_host.showMessage(m_lostText, kErrorCaption);
+        else
+            m_host.showMessage(report.text, kWarningCaption);
         if (epoch == m_epoch)
             afterReport();
         break;

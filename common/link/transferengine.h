@@ -56,6 +56,7 @@ enum class Result : int {
     FileOpenError = -8,   // the sign cannot open the file, or the PC cannot write/accept one
     ResendOver = -9,      // a third resend request
     ConnectFail = -10,    // the link could not be opened; nothing was sent
+    LinkLost = -11,       // the link went away during the operation (device unplugged)
 };
 
 // The two transfer windows: the communication program's and the maintenance program's.
@@ -67,15 +68,25 @@ struct ResultReport {
     QString text;
     int ms = 0; // how long a status text stays (Status only)
 };
-// The report of a result in a variant (captions of message boxes are kWarningCaption).
+// The report of a result in a variant (captions of message boxes are kWarningCaption). The
+// engine reports a lost link in the transport's own words, which name the port, with the
+// caption kErrorCaption; the text here is the general one.
 ResultReport resultReport(Result result, Variant variant);
 // Whether Finish sends the end packet after this result.
 bool resultSendsEndPacket(Result result);
+
+// A connection that does not come up within this many connect cycles of about a second
+// each (600 ms "Connecting", 400 ms empty) has failed: "Connect fail".
+inline constexpr int kConnectCycles = 11;
+inline constexpr int kConnectCycleMs = 1000;
+inline const QString kConnectFailText = QStringLiteral("Connect fail");
 
 // The name of the sign's file listing, written into the target folder of a listing.
 inline const QString kListingFileName = QStringLiteral("DIR.TMP");
 
 inline const QString kWarningCaption = QStringLiteral("Warning....");
+// Caption of the link's own messages (a port that does not open, a socket error, a lost line).
+inline const QString kErrorCaption = QStringLiteral("Error");
 inline const QString kMediaCaption = QStringLiteral("Warring.....");
 
 // True when the path names a media file (".SEQ", ".SCH", ".BMP", ".FLI", ".ANX", ".TXT",
@@ -178,7 +189,8 @@ public:
     // Result of the last finished operation.
     Result lastResult() const { return m_result; }
 
-    // Inputs from the link.
+    // Inputs from the link. An error of a link that is lost (Transport::lost()) ends the
+    // running operation at once with LinkLost, reported once in the error's words.
     void onReceived(QByteArrayView chunk);
     void onLinkError(const QString& text);
     void onConnected();
@@ -199,6 +211,7 @@ private:
     void writeFrame(const QByteArray& preamble, const QByteArray& packet);
     void connectCycle(int cycle);
     void connectFail();
+    void endUnopened(Result result, const QString& why);
     void beginRun();
     void runOperation(Operation op);
     void startCommTimer();
@@ -250,6 +263,7 @@ private:
     bool m_cancelRequested = false;
     bool m_openedLink = false;
 
+    QString m_lostText; // the lost link's report
     QByteArray m_lastPacket;
     int m_resendCount = 0;
     int m_idleTicks = 0;

@@ -15,6 +15,7 @@ bool MemoryTransport::open() {
         return false;
     }
     m_open = !m_background;
+    clearLost();
     return true;
 }
 

@@ -20,6 +20,7 @@ public:
     using ReceiveHandler = std::function<void(QByteArrayView)>;
     using ErrorHandler = std::function<void(const QString&)>;
     using ConnectedHandler = std::function<void()>;
+    using LostHandler = std::function<void()>;
 
     virtual ~Transport() = default;
 
@@ -35,6 +36,10 @@ public:
     virtual void close() = 0;
     // The last error in the words of the component (the OS or Qt), for the message box.
     virtual QString errorString() const { return m_error; }
+    // True when the link went away by itself (a serial device unplugged, its far end gone):
+    // the transport has closed and reported it once through the error handler. Cleared by
+    // the next successful open().
+    bool lost() const { return m_lost; }
 
     // Received chunks, in order, on the thread that owns the transport.
     void setReceiveHandler(ReceiveHandler h) { m_onReceive = std::move(h); }
@@ -42,6 +47,9 @@ public:
     void setErrorHandler(ErrorHandler h) { m_onError = std::move(h); }
     // The background connection came up.
     void setConnectedHandler(ConnectedHandler h) { m_onConnected = std::move(h); }
+    // The link went away by itself (after the error handler heard why): for whoever keeps
+    // the line, to open it again.
+    void setLostHandler(LostHandler h) { m_onLost = std::move(h); }
 
 protected:
     void deliver(QByteArrayView bytes) {
@@ -58,12 +66,22 @@ protected:
             m_onConnected();
     }
     void setErrorString(const QString& text) { m_error = text; }
+    // The link is gone: closed already, reported once with text.
+    void reportLost(const QString& text) {
+        m_lost = true;
+        reportError(text);
+        if (m_lost && m_onLost)
+            m_onLost();
+    }
+    void clearLost() { m_lost = false; }
 
 private:
     ReceiveHandler m_onReceive;
     ErrorHandler m_onError;
     ConnectedHandler m_onConnected;
+    LostHandler m_onLost;
     QString m_error;
+    bool m_lost = false;
 };
 
 // One end of an in-memory link. Bytes written on one end arrive at the other end's receive
@@ -97,6 +115,11 @@ public:
     void inject(QByteArrayView bytes) { deliver(bytes); }
     // Raises the error handler, as a socket error would.
     void raiseError(const QString& text) { reportError(text); }
+    // The device goes away: the end closes and reports the loss, as an unplugged port does.
+    void loseLink(const QString& text) {
+        m_open = false;
+        reportLost(text);
+    }
     // The other end, or nullptr for a lone end that only records.
     MemoryTransport* peer() const { return m_peer; }
     // When true, writes reach the peer only while the peer is open; by default a peer

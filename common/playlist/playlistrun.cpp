@@ -201,6 +201,8 @@ PlayListRunStatus runPlayList(const QString& chosenPath, const QString& workFold
         } else if (hooks.send) {
             hooks.send(item.signPath, item.localFile);
         }
+        if (hooks.stop && hooks.stop())
+            return PlayListRunStatus::Stopped; // the plan's files go with it
     }
     return plan->status;
 }

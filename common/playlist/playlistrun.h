@@ -19,6 +19,7 @@ enum class PlayListRunStatus {
     NotPlayList,     // the chosen file is neither ".SEQ" nor ".SCH": nothing done
     RunFileError,    // " RUN.SEQ or RUN.SCH File open error !!! "
     PlayListMissing, // " Sequence or Schedule File open error !!! "
+    Stopped,         // the caller stopped after a send; the sign-side file was not sent
     NameClash,       // two files would reach the sign as one 8.3 name: warned, nothing sent
 };
 
@@ -30,6 +31,9 @@ struct PlayListRunHooks {
     // schedule cannot be written, and with the message naming two files that would reach
     // the sign as one name (platform::signNameClashMessage).
     std::function<void(const QString& message)> warn;
+    // Asked after each send: true ends the run there (nothing after it is sent, the
+    // sign-side file neither). Empty: every line is sent.
+    std::function<bool()> stop;
 };
 
 // "RUN.SEQ" or "RUN.SCH" for a sequence or schedule path (any case), empty for anything else.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -110,6 +111,14 @@ std::optional<signlink::DateTimeEntry> TransferWindow::askDateTime(signlink::Dat
     m_dateForm.setParent(this, flags);
     m_dateForm.prepare(group == signlink::DateTimeGroup::Date ? TDateForm::Part::Date
                                                               : TDateForm::Part::Time);
+    // Over its owner and active, also where no window manager stacks it (a bare X server
+    // maps it again below the transfer window after an earlier date error).
+    QTimer::singleShot(0, &m_dateForm, [this] {
+        if (m_dateForm.isVisible()) {
+            m_dateForm.raise();
+            m_dateForm.activateWindow();
+        }
+    });
     const int answer = m_prompter.exec(m_dateForm);
     m_dateForm.setParent(owner, flags);
     return m_dateForm.finish(answer);

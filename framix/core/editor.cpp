@@ -496,23 +496,17 @@ Outcome Editor::insertTravel(const anx::TextObject& proto) {
     f.record.speed = 'C';
     // The line scrolls over the picture of the frame before it, which becomes a background
     // frame unless it already names one. Without a frame before there is nothing to show.
-    if (currentFrame()) {
-        EditorFrame& before = edit()[d->current];
-        if (before.background == 0)
-            before.background = d->current + 1;
-        f.background = before.background;
-    }
+    if (currentFrame() && frames().at(d->current).background == 0)
+        edit()[d->current].background = d->current + 1;
     anx::TextObject t = proto;
     t.x = 0;
     t.y = 0;
     f.texts.append(t);
-    // The travel frame's background names the frame before it, not a frame of its own
-    // numbering: it is set after the frames behind it have moved up.
-    const int background = f.background;
-    f.background = 0;
+    // The travel frame takes the background of the frame before it as that frame names it
+    // once the frames behind have moved up.
     const Outcome o = insertFrames({std::move(f)}, false);
-    if (o.ok)
-        edit()[d->current].background = background;
+    if (o.ok && d->current > 0)
+        edit()[d->current].background = frames().at(d->current - 1).background;
     return o;
 }
 

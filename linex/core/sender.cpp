@@ -1,9 +1,12 @@
 #include "linex/core/sender.h"
 
+#include "common/link/transferengine.h"
 #include "common/link/transport.h"
 #include "linex/core/message.h"
 
 #include <QFile>
+
+#include <utility>
 
 namespace linex {
 
@@ -94,6 +97,8 @@ SendController::~SendController() {
     *m_alive = false;
     if (m_timer)
         m_clock.cancel(m_timer);
+    if (m_connectTimer)
+        m_clock.cancel(m_connectTimer);
 }
 
 void SendController::start() {
@@ -128,8 +133,11 @@ bool SendController::requestSend(int signCount, const QString& ipCell) {
         m_socket = m_makeTcp(address.host, address.port);
         const std::weak_ptr<bool> alive = m_alive;
         m_socket->setConnectedHandler([this, alive] {
-            if (!alive.expired())
-                m_linkReady = true;
+            if (alive.expired())
+                return;
+            m_linkReady = true;
+            if (m_connectTimer)
+                m_clock.cancel(std::exchange(m_connectTimer, 0));
         });
         m_socket->setErrorHandler([this, alive](const QString& text) {
             if (alive.expired())
@@ -160,8 +168,25 @@ bool SendController::requestSend(int signCount, const QString& ipCell) {
             m_host.linkError(why);
             return false;
         }
-        if (m_socket->isOpen())
+        if (m_socket->isOpen()) {
             m_linkReady = true;
+        } else {
+            // A peer that never completes the connection would hold the socket for the
+            // system's own time-out (minutes), and every Send meanwhile would be "busy".
+            const QString where = QStringLiteral("%1:%2").arg(address.host).arg(address.port);
+            m_connectTimer = m_clock.callAfter(
+                signlink::kConnectCycles * signlink::kConnectCycleMs, [this, alive, where] {
+                    if (alive.expired())
+                        return;
+                    m_connectTimer = 0;
+                    if (m_linkReady || m_sending)
+                        return;
+                    dropSocket();
+                    m_sendRequested = false;
+                    m_host.linkError(QStringLiteral("%1: no connection to %2")
+                                         .arg(signlink::kConnectFailText, where));
+                });
+        }
     }
     m_sendRequested = true;
     return true;
@@ -191,6 +216,8 @@ void SendController::sendingEnded() {
 }
 
 void SendController::dropSocket() {
+    if (m_connectTimer)
+        m_clock.cancel(std::exchange(m_connectTimer, 0));
     if (!m_socket)
         return;
     m_socket->setErrorHandler({});

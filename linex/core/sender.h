@@ -99,7 +99,8 @@ public:
     bool tcp() const { return m_tcp; }
 
     // The Send button: signCount entries in the sign selector, ipCell the selected sign's IP.
-    // True when a send is now pending.
+    // True when a send is now pending. A connection that is not up within the transfer
+    // engine's connect bound (about 11 s) is given up: "Connect fail" naming the address.
     bool requestSend(int signCount, const QString& ipCell);
     // The dialog closed: drop the connection (TCP) or the ready flag (serial), back to idle.
     void sendingEnded();
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<signlink::Transport> m_retired;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     platform::TimerId m_timer = 0;
+    platform::TimerId m_connectTimer = 0;
     bool m_tcp = true;
     bool m_linkReady = false;
     bool m_sendRequested = false;

@@ -17,7 +17,8 @@ HeldLine::HeldLine(HandOver handOver) : m_handOver(std::move(handOver)) {
 
 bool HeldLine::write(QByteArrayView bytes) {
     const std::optional<QByteArray> reply = m_handOver(bytes.toByteArray());
-    if (reply && *reply == signlink::kHeldLineTaken)
+    m_waits = reply && *reply == signlink::kHeldLineQueued;
+    if (reply && (*reply == signlink::kHeldLineTaken || m_waits))
         return true;
     setErrorString(kNoHeldLine);
     return false;

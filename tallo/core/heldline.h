@@ -12,6 +12,8 @@
 namespace tallo {
 
 inline const QString kNoHeldLine = QStringLiteral("No modem line is held by Sign Communication.");
+inline const QString kHeldLineWaits = QStringLiteral(
+    "Sign Communication is busy with a transfer: the data go to the sign when it has ended.");
 
 class HeldLine : public signlink::Transport {
 public:
@@ -26,9 +28,12 @@ public:
     // True when the holder took the bytes; otherwise errorString() is kNoHeldLine.
     bool write(QByteArrayView bytes) override;
     void close() override {}
+    // The holder took the last bytes to send after its own transfer has ended.
+    bool waits() const { return m_waits; }
 
 private:
     HandOver m_handOver;
+    bool m_waits = false;
 };
 
 } // namespace tallo

@@ -503,7 +503,8 @@ TEST_F(CuedeckGui, TimelineListsRowsThatNeverPlayBesideTheWeek) {
         EXPECT_LE(form.height(), 600);
         // Every row that never plays is listed with its file, and the list reaches the last.
         ASSERT_EQ(form.lstNever->count(), 2000);
-        EXPECT_EQ(form.lstNever->item(0)->text(), "row 1: end before begin  c:\\signs\\night1.anx");
+        EXPECT_EQ(form.lstNever->item(0)->text(), "row 1: end before begin  night1.anx");
+        EXPECT_EQ(form.lstNever->item(0)->toolTip(), "row 1: c:\\signs\\night1.anx 22:00-06:00");
         form.lstNever->scrollToBottom();
         QListWidgetItem* last = form.lstNever->item(1999);
         const QRect shown = form.lstNever->visualItemRect(last);
@@ -516,11 +517,9 @@ TEST_F(CuedeckGui, TimelineListsRowsThatNeverPlayBesideTheWeek) {
         EXPECT_FALSE(week.intersects(list));
         EXPECT_EQ(form.view->visibleRegion(), QRegion(form.view->rect()));
         // Hovering over the day's stretch names its row, file and times; a gap names nothing.
-        const int x = 44 + 5;
-        const double perMinute = (form.view->height() - 22 - 8) / 1440.0;
-        EXPECT_EQ(form.view->toolTipAt(QPoint(x, 22 + int(10 * 60 * perMinute))),
+        EXPECT_EQ(form.view->toolTipAt(form.view->pointOf(0, 10 * 60)),
                   "row 2001: c:\\signs\\day.anx 09:00-17:00");
-        EXPECT_EQ(form.view->toolTipAt(QPoint(x, 22 + int(20 * 60 * perMinute))), "");
+        EXPECT_EQ(form.view->toolTipAt(form.view->pointOf(6, 20 * 60)), "");
     });
     sch.spdTimelineClick();
     EXPECT_EQ(m_prompter.asked().last().dialogClass, "TTimelineForm");

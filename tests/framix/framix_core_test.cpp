@@ -379,6 +379,14 @@ TEST(FramixFrames, BackgroundNumbersFollowTheirFrames) {
     EXPECT_EQ(markers(e), (QStringList{"t0 b0 l0", "t0 b0 l0"}));
     EXPECT_EQ(e.takeNotes(),
               QStringList{"Frame 2: background 1 named the deleted frame and was cleared."});
+
+    // A travel frame after a frame whose background lies behind it takes that background
+    // as it is numbered once the travel frame is in.
+    Editor f = editorWithBlanks(3);
+    f.setCurrent(1);
+    f.currentFrame()->background = 3;
+    ASSERT_TRUE(f.insertTravel(vorText("Go")).ok);
+    EXPECT_EQ(markers(f), (QStringList{"t0 b0 l0", "t0 b4 l0", "t0 b4 l0", "t0 b0 l0"}));
 }
 
 TEST(FramixUndo, OneStepPerActionAndModifiedFollowsTheCleanState) {

@@ -680,6 +680,25 @@ TEST(SendController, AFailedConnectionIsReportedInTheLinksWords) {
     EXPECT_TRUE(rig.controller.sendRequested());
 }
 
+TEST(SendController, AConnectionThatNeverComesUpIsGivenUpAfterElevenSeconds) {
+    ControllerRig rig;
+    rig.controller.start();
+    ASSERT_TRUE(rig.controller.requestSend(1, "127.0.0.1:4100"));
+    rig.clock.advance(10999);
+    EXPECT_TRUE(rig.linkErrors.isEmpty());
+    rig.clock.advance(1);
+    EXPECT_EQ(rig.linkErrors, QStringList{"Connect fail: no connection to 127.0.0.1:4100"});
+    EXPECT_FALSE(rig.controller.socketActive());
+    EXPECT_FALSE(rig.controller.sendRequested());
+    // Not busy any more; a connection that comes up in time is kept.
+    ASSERT_TRUE(rig.controller.requestSend(1, "127.0.0.1:4100"));
+    rig.clock.advance(5000);
+    rig.socket->completeConnect();
+    rig.clock.advance(10000);
+    EXPECT_EQ(rig.linkErrors.size(), 1);
+    EXPECT_EQ(rig.begun, 1);
+}
+
 TEST(SerialPortSettings, PortAndSpeedFromTheirTables) {
     settings::Tsysinfo info;
     QString name;

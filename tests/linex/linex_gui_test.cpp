@@ -369,6 +369,15 @@ TEST_F(Editor, OpenRules) {
     prompter.answerFile(path("msg/HELLO.TXT"));
     w.miOpenClick();
     EXPECT_EQ(w.message().fileName, QDir::current().filePath("NEW.TXT"));
+    // Page files are listed first; the missing one is said before the new message asks for
+    // its first page.
+    ASSERT_GE(prompter.asked().size(), 3);
+    EXPECT_TRUE(prompter.asked()[0].filter.startsWith("Page Files (*.LNX)"))
+        << prompter.asked()[0].filter.toStdString();
+    EXPECT_TRUE(prompter.asked()[0].filter.contains("Text Files(*.TXT)"));
+    EXPECT_EQ(prompter.asked()[1].text, "The page file " + path("msg/HELLO.LNX") +
+                                            " was not found. A new message is started.");
+    EXPECT_EQ(prompter.asked()[2].dialogClass, "TfrmAddPage");
     EXPECT_EQ(w.message().pages.size(), 1);
 
     // Refused and cancelled opens leave the modified flag alone.
@@ -621,24 +630,6 @@ TEST_F(Editor, SaveAsOverAnotherMessagesPageFileAsksNamingIt) {
                 prompter.messages()[0].contains(path("msg/other.lnx")))
         << prompter.messages()[0].toStdString();
     EXPECT_EQ(w.message().fileName, path("msg/OTHER.TXT"));
-}
-
-TEST_F(Editor, OpenListsPageFilesFirstAndSaysWhenThePageFileIsMissing) {
-    TfrmMain& w = start();
-    QFile hello(path("msg/HELLO.TXT"));
-    ASSERT_TRUE(hello.open(QIODevice::WriteOnly));
-    hello.close();
-    prompter.answerFile(path("msg/HELLO.TXT"));
-    w.miOpenClick();
-    ASSERT_GE(prompter.asked().size(), 3);
-    EXPECT_TRUE(prompter.asked()[0].filter.startsWith("Page Files (*.LNX)"))
-        << prompter.asked()[0].filter.toStdString();
-    EXPECT_TRUE(prompter.asked()[0].filter.contains("Text Files(*.TXT)"));
-    // First said, then the new message asks for its first page.
-    EXPECT_EQ(prompter.asked()[1].kind, ui::ScriptedPrompter::Kind::Message);
-    EXPECT_EQ(prompter.asked()[1].text, "The page file " + path("msg/HELLO.LNX") +
-                                            " was not found. A new message is started.");
-    EXPECT_EQ(prompter.asked()[2].dialogClass, "TfrmAddPage");
 }
 
 TEST_F(Editor, SettingsOutOfRangeAreCorrectedAndSaidOnce) {

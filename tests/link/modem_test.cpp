@@ -1,5 +1,7 @@
 // The baud-rate probe, the modem dialler and the on-line marker, on virtual time.
 #include "common/link/baudprobe.h"
+#include "common/link/heldlinequeue.h"
+#include "common/link/linereopener.h"
 #include "common/link/linksettings.h"
 #include "common/link/linksupervisor.h"
 #include "common/link/modem.h"
@@ -260,13 +262,21 @@ TEST(LinkSettings, ModemLineOnlyHoldsTheSerialPort) {
     EXPECT_FALSE(m.wakeBurst);
 }
 
-TEST(Modem, MaintenanceVariantFixedSettingsAndOpenPort) {
+// The maintenance program's modem on its open port.
+struct MaintenanceModemRig {
     platform::VirtualClock clock;
     DialHost host;
     MemoryTransport port;
-    port.open();
-    ModemLine modem(clock, port, host, Variant::Maintenance);
-    port.setReceiveHandler([&](QByteArrayView c) { modem.onReceived(c); });
+    ModemLine modem{clock, port, host, Variant::Maintenance};
+    MaintenanceModemRig() {
+        port.open();
+        port.setReceiveHandler([this](QByteArrayView c) { modem.onReceived(c); });
+    }
+};
+
+TEST(Modem, MaintenanceVariantFixedSettingsAndOpenPort) {
+    MaintenanceModemRig rig;
+    auto& [clock, host, port, modem] = rig;
     modem.setSettings({0, 2, 5, false}); // ignored by this variant
     modem.activate();
     clock.advance(1150);
@@ -288,8 +298,112 @@ TEST(Modem, MaintenanceVariantFixedSettingsAndOpenPort) {
     bool done = false;
     port.clearWrites();
     modem.hangUp([&] { done = true; });
+    // Silence on the line before the escape, or the modem takes "+++" for data.
+    clock.advance(1199);
+    EXPECT_TRUE(port.writes().empty());
+    clock.advance(1);
+    EXPECT_EQ(port.written(), "+++");
     clock.runUntil([&] { return done; });
-    EXPECT_EQ(clock.nowMs(), 1250 + 1000 + 3000 + 1000);
+    EXPECT_EQ(port.written(), "+++ATH0\r");
+    EXPECT_EQ(clock.nowMs(), 1250 + 1000 + 1200 + 3000 + 1000);
     EXPECT_FALSE(modem.onLine());
     EXPECT_TRUE(port.isOpen()); // the maintenance program keeps its port
+}
+
+TEST(HeldLineQueue, HandedBytesAndOperationsTakeTurns) {
+    platform::VirtualClock clock;
+    MemoryTransport line;
+    HeldLineQueue queue(clock);
+    EXPECT_EQ(queue.handOver("x"), kHeldLineNone); // nothing held
+    queue.setLine(&line);
+    EXPECT_EQ(queue.handOver("x"), kHeldLineNone); // held, but not open
+    line.open();
+
+    // One byte per millisecond.
+    EXPECT_EQ(queue.handOver("abcd"), kHeldLineTaken);
+    EXPECT_EQ(line.written(), "a");
+    // An operation wants the line: what was handed over before goes out first.
+    bool free = false;
+    queue.claim([&] { free = true; });
+    EXPECT_TRUE(queue.draining());
+    EXPECT_FALSE(free);
+    EXPECT_EQ(queue.handOver("XY"), kHeldLineQueued);
+    clock.runUntil([&] { return free; });
+    EXPECT_FALSE(queue.draining());
+    EXPECT_EQ(line.written(), "abcd");
+    line.write("<operation>");
+    clock.advance(50);
+    EXPECT_EQ(line.written(), "abcd<operation>"); // nothing handed over comes between
+    queue.release();
+    clock.advance(5);
+    EXPECT_EQ(line.written(), "abcd<operation>XY");
+    EXPECT_EQ(queue.pending(), 0);
+
+    // A line that goes away drops what waits.
+    queue.claim();
+    EXPECT_EQ(queue.handOver("late"), kHeldLineQueued);
+    line.close();
+    queue.release();
+    clock.advance(10);
+    EXPECT_EQ(queue.pending(), 0);
+    EXPECT_EQ(line.written(), "abcd<operation>XY");
+}
+
+TEST(Modem, DialDuringTheSetUpStartsWhenTheModemIsReady) {
+    MaintenanceModemRig rig;
+    auto& [clock, host, port, modem] = rig;
+    modem.activate();
+    EXPECT_EQ(host.panel1.last(), kModemSettingUp);
+    clock.advance(100);
+    modem.dial("7"); // pressed at once
+    EXPECT_EQ(host.panel1.last(), kModemDialWhenReady);
+    clock.advance(1000);
+    EXPECT_EQ(port.written(), "ATZ\rATM1\rATL1\r"); // the set-up is not interrupted
+    clock.advance(150);
+    EXPECT_TRUE(modem.modemMode());
+    clock.advance(100);
+    EXPECT_EQ(port.written(), "ATZ\rATM1\rATL1\rATDT7\r");
+    // The answer to the dial is the modem's.
+    port.inject("\r\nCONNECT 9600\r\n");
+    clock.advance(1000);
+    EXPECT_EQ(host.closed, true);
+    EXPECT_TRUE(modem.onLine());
+
+    // Break during the set-up: the set-up ends, no dial follows.
+    host.closed.reset();
+    port.clearWrites();
+    modem.activate();
+    clock.advance(10);
+    modem.dial("7");
+    modem.breakCall();
+    clock.advance(5000);
+    EXPECT_EQ(port.written(), "ATZ\r\rATM1\rATL1\r");
+    EXPECT_TRUE(modem.modemMode());
+}
+
+TEST(LineReopener, ALostLineIsOpenedAgainEveryTwoSeconds) {
+    platform::VirtualClock clock;
+    MemoryTransport line;
+    line.open();
+    int reopened = 0;
+    LineReopener keeper(clock, line, [&] { ++reopened; });
+    line.failOpenWith("/dev/ttyUSB0: No such file or directory"); // the adapter is out
+    line.loseLink("The serial line COM1 (/dev/ttyUSB0) was lost.");
+    EXPECT_TRUE(keeper.trying());
+    clock.advance(9999);
+    EXPECT_EQ(line.openCount(), 1 + 4); // at 2, 4, 6 and 8 s
+    line.failOpenWith({});              // plugged in again
+    clock.advance(1);
+    EXPECT_TRUE(line.isOpen());
+    EXPECT_FALSE(line.lost());
+    EXPECT_EQ(reopened, 1);
+    EXPECT_FALSE(keeper.trying());
+    clock.advance(10000);
+    EXPECT_EQ(line.openCount(), 1 + 5);
+
+    // Stopped (the program closes the port): no more attempts.
+    line.loseLink("gone");
+    keeper.stop();
+    clock.advance(10000);
+    EXPECT_EQ(line.openCount(), 1 + 5);
 }

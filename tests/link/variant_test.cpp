@@ -177,3 +177,38 @@ TEST_F(MaintenanceTest, CancelShowsUserBreakLonger) {
     // 2000 ms of "User break!!!", the end packet and its 500 ms, the close timer.
     EXPECT_NEAR(double(host.finishedAt), 400 + 2000 + 30 + 500 + 100, 5);
 }
+
+TEST_F(MaintenanceTest, ALostLineEndsTheOperationWithOneReport) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("BIG.ANX"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(20 * 2048, 'x'));
+    f.close();
+    // The device goes away after the third block was answered.
+    int blocks = 0;
+    sign.respond = [&](const Packet& p) {
+        if (p.type() == TypeFileData && ++blocks == 3)
+            clock.callAfter(5,
+                            [&] { pc->loseLink("The serial line COM1 (/dev/ttyUSB0) was lost."); });
+        return ScriptedSign::acceptAll(p);
+    };
+    const std::int64_t started = clock.nowMs();
+    EXPECT_EQ(run(Operation::SendFile, {.text = f.fileName()}), Result::LinkLost);
+    EXPECT_EQ(host.messages, QStringList{"Error|The serial line COM1 (/dev/ttyUSB0) was lost."});
+    EXPECT_LT(host.finishedAt - started, 1000); // at once, not after the time-out
+    EXPECT_FALSE(host.sawStatus("Sign is copying file"));
+    EXPECT_EQ(sign.ofType(TypeFileEnd).size(), 0u);
+
+    // The next operation on the held line, still gone: the same one report, nothing sent.
+    host.messages.clear();
+    pc->clearWrites();
+    EXPECT_EQ(run(Operation::Replay), Result::LinkLost);
+    EXPECT_EQ(host.messages, QStringList{"Error|The serial line COM1 (/dev/ttyUSB0) was lost."});
+    EXPECT_TRUE(pc->writes().empty());
+
+    // Back at the same path: the line works again.
+    host.messages.clear();
+    ASSERT_TRUE(pc->open());
+    EXPECT_EQ(run(Operation::Replay), Result::TransOk);
+    EXPECT_TRUE(host.messages.isEmpty());
+}

@@ -1,6 +1,8 @@
 // The maintenance console on virtual time, with scripted answers and the virtual sign's
 // logic in-process behind its serial port (or a bare line the test answers itself).
 #include "common/link/linksupervisor.h"
+#include "common/link/modem.h"
+#include "common/link/serialtransport.h"
 #include "common/link/transport.h"
 #include "common/platform/clock.h"
 #include "common/settings/mendoini.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +40,76 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
+
+// The virtual sign on a pseudo-terminal linked at a fixed path, as the virtual sign's
+// --pty LINK runs it: stop() ends it (the far end of the line closes), start() brings it
+// back at the same path on a new pseudo-terminal.
+class PtySign {
+public:
+    PtySign(signsim::SignCore& core, QString link) : m_core(core), m_link(std::move(link)) {}
+    ~PtySign() { stop(); }
+
+    bool start() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return false;
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        // Held open here too, so the master never sees the line hang up between programs.
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        termios tio{};
+        ::tcgetattr(m_slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_slave, TCSANOW, &tio);
+        QFile::remove(m_link);
+        if (!QFile::link(QString::fromLocal8Bit(::ptsname(m_master)), m_link))
+            return false;
+        m_session = std::make_unique<signsim::SignSession>(m_core, [this](const QByteArray& b) {
+            [[maybe_unused]] const ssize_t n = ::write(m_master, b.data(), size_t(b.size()));
+        });
+        m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char buf[4096];
+            for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
+                m_session->receive(QByteArray(buf, n));
+        });
+        return true;
+    }
+    void stop() {
+        m_notifier.reset();
+        m_session.reset();
+        for (int* fd : {&m_slave, &m_master})
+            if (*fd >= 0)
+                ::close(std::exchange(*fd, -1));
+    }
+
+private:
+    signsim::SignCore& m_core;
+    QString m_link;
+    int m_master = -1;
+    int m_slave = -1;
+    std::unique_ptr<signsim::SignSession> m_session;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// The real serial port, counting what the program asks of it.
+struct CountingSerial : signlink::SerialTransport {
+    int opens = 0;
+    int writes = 0;
+    bool open() override {
+        ++opens;
+        return SerialTransport::open();
+    }
+    bool write(QByteArrayView bytes) override {
+        ++writes;
+        return SerialTransport::write(bytes);
+    }
+};
 
 // Scripted answers; while realDialogs is set, sub-dialogs run for real (answered from a timer
 // through the widgets, as the operator would).
@@ -143,10 +215,30 @@ protected:
             return connect(port);
         };
         env.waitUntil = [this](const std::function<bool()>& done) {
-            ASSERT_TRUE(m_clock.runUntil(done)) << "the transfer did not end";
+            if (m_realLine)
+                ASSERT_TRUE(pump(done, 120000)) << "the transfer did not end";
+            else
+                ASSERT_TRUE(m_clock.runUntil(done)) << "the transfer did not end";
         };
+        if (m_realLine)
+            env.makeSerial = [this](const QString&) {
+                auto port = std::make_unique<CountingSerial>();
+                port->setPortName(path("ttysign"));
+                m_serial = port.get();
+                return port;
+            };
         m_form = std::make_unique<TMainForm>(env);
         return *m_form;
+    }
+    // A real line with virtual time: its bytes move between the steps of the clock.
+    bool pump(const std::function<bool()>& done, int maxMs) {
+        for (int t = 0; t < maxMs; t += 2) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            m_clock.advance(2);
+        }
+        return done();
     }
     QString iniPath() const { return path("work/MENDO.INI"); }
     void seedIni(const QString& port, int id, const QString& local) {
@@ -175,6 +267,8 @@ protected:
     bool m_answerPolls = false;
     QByteArray m_bareReceived;
     signlink::MemoryTransport* m_bareEnd = nullptr;
+    bool m_realLine = false; // the port is a real one, on a pseudo-terminal at ttysign
+    CountingSerial* m_serial = nullptr;
     std::unique_ptr<TMainForm> m_form;
 };
 
@@ -523,6 +617,75 @@ TEST_F(MendoTest, DialAndHangUpOverTheOpenPort) {
     EXPECT_TRUE(m_bareReceived.startsWith("+++ATH0\r"));
     EXPECT_TRUE(f.btDial->isEnabled());
     EXPECT_FALSE(QFile::exists(path("work/MODEM.SET")));
+}
+
+TEST_F(MendoTest, ALostLineIsReportedOnceAndComesBackAtTheSamePath) {
+    m_realLine = true;
+    PtySign sign(*m_sign, path("ttysign"));
+    ASSERT_TRUE(sign.start());
+    seedIni("COM1", 1, path("media"));
+    writeFile(media("BIG.ANX"), QByteArray(200 * 1024, 'x'));
+    writeFile(media("NEXT.ANX"), "n");
+    TMainForm& f = createForm();
+    const auto onLine = [&] {
+        return f.m_panelLine->text() == "On Line";
+    };
+    ASSERT_TRUE(pump(onLine, 3000));
+
+    // Gone while polling: "Off Line", no message; back at the same path: "On Line".
+    sign.stop();
+    EXPECT_TRUE(pump([&] { return !onLine(); }, 3000));
+    EXPECT_TRUE(f.commForm()->reopening());
+    ASSERT_TRUE(sign.start());
+    EXPECT_TRUE(pump(onLine, 5000));
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join("|").toStdString();
+
+    // Gone a second into a send: one message, the operation ends, nothing follows.
+    f.selectLocalFiles({"BIG.ANX", "NEXT.ANX"});
+    m_clock.callAfter(1000, [&] { sign.stop(); });
+    f.sbSendClick();
+    ASSERT_GT(m_serial->writes, 20); // blocks of the send went out (and the polls before)
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::LinkLost);
+    EXPECT_EQ(m_prompter.messages(),
+              QStringList{"The serial line " + path("ttysign") + " was lost."});
+    // While it is gone: a poll every 500 ms, an attempt to open every 2 s, nothing more.
+    const int writes = m_serial->writes;
+    const int opens = m_serial->opens;
+    pump([] { return false; }, 10000);
+    EXPECT_LE(m_serial->writes - writes, 21);
+    EXPECT_LE(m_serial->opens - opens, 5);
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+    EXPECT_EQ(m_prompter.messages().size(), 1);
+
+    ASSERT_TRUE(sign.start());
+    EXPECT_TRUE(pump(onLine, 5000));
+    f.COMTestClick();
+    EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
+}
+
+TEST_F(MendoTest, DialAtOnceAndHangUpAgainstTheModem) {
+    signsim::SignConfig cfg = m_sign->config();
+    cfg.modem = true;
+    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+    seedIni("COM1", 1, path("media"));
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Accepted, [this](QDialog& d) {
+        auto& modem = static_cast<TModemForm&>(d);
+        modem.editPhoneNumber->setText("5551234");
+        modem.btDial->click(); // while the modem is still being set up
+        EXPECT_EQ(modem.m_panelMessage->text(), signlink::kModemDialWhenReady);
+        ASSERT_TRUE(m_clock.runUntil([&] { return modem.onLine(); }, 10000));
+    });
+    f.btDialClick();
+    EXPECT_TRUE(f.btHangUp->isEnabled());
+    poll(1000);
+    EXPECT_EQ(f.m_panelLine->text(), "On Line"); // the polls reach the sign over the call
+
+    // Hang Up ends the call: the polls after it no longer reach the sign.
+    f.btHangUpClick();
+    EXPECT_TRUE(f.btDial->isEnabled());
+    poll(2600); // four polls and the one that shows it
+    EXPECT_EQ(f.m_panelLine->text(), "Off Line");
 }
 
 TEST_F(MendoTest, MainWindowFitsTheScreen) {

@@ -28,8 +28,13 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Runs the play list; records each send by its file name and the RUN file's content.
-    playlist::PlayListRunStatus run(const QString& chosen) {
+    // stopAfter > 0 stops the run after that many sends.
+    playlist::PlayListRunStatus run(const QString& chosen, int stopAfter = 0) {
         playlist::PlayListRunHooks hooks;
+        if (stopAfter > 0)
+            hooks.stop = [this, stopAfter] {
+                return m_sent.size() >= stopAfter;
+            };
         hooks.send = [this](const QString& p, const QString& local) {
             m_sent << p.mid(p.lastIndexOf('/') + 1);
             m_local << local;
@@ -163,10 +168,28 @@ TEST_F(PlayListRunTest, MissingFilesAndFolders) {
 
     EXPECT_EQ(run(data("nothing.sch")), playlist::PlayListRunStatus::PlayListMissing);
     EXPECT_FALSE(QFile::exists(local() + "RUN.SCH"));
+    EXPECT_FALSE(QFile::exists(local() + "RUN.SCH"));
     EXPECT_EQ(run(data("news.anx")), playlist::PlayListRunStatus::NotPlayList);
     write(data("plain"), "x"); // no folder can be made under a file
     EXPECT_EQ(playlist::runPlayList(data("list.seq"), data("plain") + "/work/", {}),
               playlist::PlayListRunStatus::RunFileError);
+}
+
+TEST_F(PlayListRunTest, AStoppedRunSendsNothingAfterTheStopAndNoPlayList) {
+    write(data("a.bmp"), "A");
+    write(data("b.bmp"), "B");
+    write(data("inner.seq"), (data("a.bmp") + "\r\n" + data("b.bmp") + "\r\n").toUtf8());
+    write(data("day.sch"),
+          (data("inner.seq") + ";08:00;09:00;1;;;\r\n" + data("b.bmp") + ";09:00;10:00;1;;;\r\n")
+              .toUtf8());
+    // Inside the sequence of a schedule, and on a line of the schedule itself.
+    for (int stopAfter : {1, 3}) {
+        m_sent.clear();
+        EXPECT_EQ(run(data("day.sch"), stopAfter), playlist::PlayListRunStatus::Stopped);
+        EXPECT_EQ(m_sent.size(), stopAfter) << m_sent.join(",").toStdString();
+        EXPECT_FALSE(m_sent.contains("RUN.SCH"));
+        EXPECT_TRUE(QDir(local()).isEmpty(QDir::Files)); // no RUN.SCH or sequence copy left
+    }
 }
 
 } // namespace

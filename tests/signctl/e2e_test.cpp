@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "tests/signsim/testfiles.h"
@@ -275,9 +276,9 @@ TEST_F(E2e, MaintenanceLinkOverAPseudoTerminal) {
     EXPECT_EQ(readFile(path(QStringLiteral("disk/NOTES.DAT"))), "notes");
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("disk/LONGER~1.SEQ"))));
 
-    // Restore asks; without a terminal only --yes answers it.
+    // Restore asks; without a terminal only --yes answers it, else it is not done.
     r = ctl({QStringLiteral("restore")});
-    EXPECT_EQ(r.exitCode, 64);
+    EXPECT_EQ(r.exitCode, 11);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("disk/NOTES.DAT"))));
     r = ctl({QStringLiteral("restore"), QStringLiteral("--yes")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -303,7 +304,92 @@ TEST_F(E2e, MaintenanceLinkTimesOutOnASilentSign) {
     const CtlRun r = ctl({QStringLiteral("comtest")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral(" Timer Out Error!!! "))) << r.err.toStdString();
+    // The link tried is named, as for the other sign commands.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no answer over ") + link + " at 9600, sign ID 1"))
+        << r.err.toStdString();
     EXPECT_GE(clock.elapsed(), 9500);
+}
+
+TEST_F(E2e, MaintenanceSendEndsWithOneReportWhenTheSignGoesAway) {
+    m_env.insert(QStringLiteral("SIGNSUITE_WORKDIR"), path(QStringLiteral("prog")));
+    const QString link = path(QStringLiteral("ttysign"));
+    ASSERT_FALSE(
+        startSign({QStringLiteral("--pty"), link}, QRegularExpression(QStringLiteral("pty (\\S+)")))
+            .isEmpty());
+    writeFile(path(QStringLiteral("local/BIG.ANX")), sample(1 << 20, 3));
+    writeFile(path(QStringLiteral("local/NEXT.ANX")), "x");
+    QProcess p;
+    p.setProcessEnvironment(m_env);
+    p.setWorkingDirectory(path(QStringLiteral("local")));
+    QElapsedTimer clock;
+    clock.start();
+    p.start(binDir() + QStringLiteral("/signctl"),
+            {QStringLiteral("--maintenance"), QStringLiteral("--serial"), link,
+             QStringLiteral("send"), QStringLiteral("BIG.ANX"), QStringLiteral("NEXT.ANX")});
+    // The sign goes away once the transfer is under way.
+    QByteArray out;
+    while (!out.contains("Sending") && p.waitForReadyRead(10000))
+        out += p.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Sending")) << out.toStdString();
+    m_sim.kill();
+    ASSERT_TRUE(p.waitForFinished(15000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 14) << err.toStdString();
+    // One line, naming the line; the next file is not tried.
+    EXPECT_EQ(err, QStringLiteral("Error The serial line %1 was lost.\n").arg(link));
+    EXPECT_LT(clock.elapsed(), 12000);
+}
+
+TEST_F(E2e, RunNamesTheFilesTheSignKeptAndReplaceSendsThemAnew) {
+    ASSERT_FALSE(startSignOnTcp().isEmpty());
+    writeFile(path(QStringLiteral("local/news.anx")), "old news");
+    writeFile(path(QStringLiteral("local/xmas.bmp")), "tree");
+    writeFile(path(QStringLiteral("local/day.sch")),
+              (path(QStringLiteral("local/news.anx")) + ";08:00;17:30;2;;;\r\n" +
+               path(QStringLiteral("local/xmas.bmp")) + ";00:00;23:59;6;;;\r\n")
+                  .toUtf8());
+    CtlRun r = ctl({QStringLiteral("run"), QStringLiteral("day.sch")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // Again with new news: the sign keeps its copies, takes the play list; exit 6 says so.
+    writeFile(path(QStringLiteral("local/news.anx")), "new news");
+    r = ctl({QStringLiteral("run"), QStringLiteral("day.sch")});
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("the sign kept its older copy of NEWS.ANX, XMAS.BMP (not replaced")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The sign accepted RUN.SCH and plays it")))
+        << r.out.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/NEWS.ANX"))), "old news");
+
+    r = ctl({QStringLiteral("run"), QStringLiteral("--replace"), QStringLiteral("day.sch")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("kept"))) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/NEWS.ANX"))), "new news");
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/XMAS.BMP"))), "tree");
+
+    writeFile(path(QStringLiteral("local/xmas.bmp")), "star");
+    r = ctl({QStringLiteral("send"), QStringLiteral("--replace"), QStringLiteral("xmas.bmp")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("disk/XMAS.BMP"))), "star");
+}
+
+TEST_F(E2e, RunStopsAtTheFirstConnectFailure) {
+    QTcpServer closed; // a free port nobody listens on
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    m_link = {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(port)};
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        writeFile(path(QStringLiteral("local/") + name), "x");
+    writeFile(
+        path(QStringLiteral("local/show.seq")),
+        (path("local/a.bmp") + "\r\n" + path("local/b.bmp") + "\r\n" + path("local/c.bmp") + "\r\n")
+            .toUtf8());
+    const CtlRun r = ctl({QStringLiteral("run"), QStringLiteral("show.seq")});
+    EXPECT_EQ(r.exitCode, 10);
+    EXPECT_EQ(r.out.count(QStringLiteral("Connect fail")), 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("RUN.SEQ was not sent"))) << r.err.toStdString();
 }
 
 } // namespace

@@ -46,6 +46,7 @@ protected:
             tallo::HeldLine line;
             ok = line.write(bytes);
             *error = line.errorString();
+            m_waited = line.waits();
             done = true;
         });
         while (!done)
@@ -55,6 +56,7 @@ protected:
     }
 
     QTemporaryDir m_tmp;
+    bool m_waited = false;
     platform::VirtualClock m_clock;
     ui::ScriptedPrompter m_prompter;
 };
@@ -76,7 +78,18 @@ TEST_F(HeldLineTest, BytesGoOverTheChannelToTheHolder) {
     const QByteArray bytes = signlink::scoreClearBytes(7) + QByteArray("\0\n\xff", 3);
     EXPECT_TRUE(handOver(bytes, &error));
     EXPECT_EQ(got, bytes);
+    // Taken to go out after the holder's transfer: taken all the same, and the line says so.
+    QByteArray reply = signlink::kHeldLineQueued;
+    channel.setRequestHandler([&](const QByteArray&, const QByteArray&) { return reply; });
+    EXPECT_TRUE(handOver("x", &error));
+    EXPECT_TRUE(m_waited);
+    reply = signlink::kHeldLineTaken;
+    EXPECT_TRUE(handOver("x", &error));
+    EXPECT_FALSE(m_waited);
     held = false;
+    channel.setRequestHandler([&](const QByteArray&, const QByteArray&) {
+        return held ? signlink::kHeldLineTaken : signlink::kHeldLineNone;
+    });
     EXPECT_FALSE(handOver("x", &error));
     EXPECT_EQ(error, tallo::kNoHeldLine);
 }
@@ -95,11 +108,11 @@ TEST_F(HeldLineTest, TransPacesBytesOntoItsHeldLine) {
     };
     TMainForm form(env);
     TCommForm& comm = *form.commForm();
-    EXPECT_FALSE(comm.paceToHeldLine("abc")); // no modem line
+    EXPECT_EQ(comm.handOverToHeldLine("abc"), signlink::kHeldLineNone); // no modem line
     ASSERT_TRUE(comm.serialLink()->open());
     comm.setModemOnLine(true);
-    ASSERT_TRUE(comm.paceToHeldLine("abc"));
-    ASSERT_TRUE(comm.paceToHeldLine("d")); // queued behind the first
+    ASSERT_EQ(comm.handOverToHeldLine("abc"), signlink::kHeldLineTaken);
+    ASSERT_EQ(comm.handOverToHeldLine("d"), signlink::kHeldLineTaken); // behind the first
     EXPECT_EQ(port->written(), "a");
     m_clock.advance(1);
     EXPECT_EQ(port->written(), "ab");

@@ -2,7 +2,9 @@
 #include "signfixture.h"
 
 #include "common/link/packet.h"
+#include "trans/tcommform.h"
 #include "trans/tgroupform.h"
+#include "trans/tmodemform.h"
 #include "trans/tsetupform.h"
 
 #include <QAction>
@@ -178,4 +180,36 @@ TEST_F(GroupTest, AGroupThatCannotBeServedSendsNothing) {
     EXPECT_EQ(m_prompter.last().text,
               "The sign \"Hall 2\" of the group \"Hall\": Sign ID can't equal 0,Please change it");
     EXPECT_EQ(m_links.size(), links);
+}
+
+TEST_F(GroupTest, OnAHeldModemLineHandedOverBytesWaitForEachSign) {
+    signsim::SignConfig cfg = m_sign->config();
+    cfg.modem = true;
+    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+    seedSerialSettings();
+    settings::TransIni ini(iniPath());
+    ASSERT_EQ(ini.file().writeString("SIGN 1", "Groups", "Line"), settings::WriteStatus::Ok);
+    writeFile(mediaFolder() + "LOGO.BMP", "logo");
+    TMainForm& f = createForm();
+    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+        auto& m = static_cast<TModemForm&>(d);
+        m.btDial->click();
+        ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
+    });
+    f.btDialClick();
+    ASSERT_TRUE(f.modemForm()->onLine());
+    TCommForm& comm = *f.commForm();
+    const qsizetype before = m_links.back().received.size();
+
+    f.selectLocalFiles({"LOGO.BMP"});
+    EXPECT_EQ(comm.handOverToHeldLine("{SCORE-1}"), signlink::kHeldLineTaken);
+    QByteArray reply;
+    m_clock.callAfter(600, [&] { reply = comm.handOverToHeldLine("{SCORE-2}"); });
+    runGroup(false, "Line");
+    EXPECT_EQ(reply, signlink::kHeldLineQueued);
+    m_clock.advance(20);
+    const QByteArray wire = m_links.back().received.mid(before);
+    EXPECT_TRUE(wire.startsWith("{SCORE-1}@@@@@@@@@@@")) << wire.left(40).toStdString();
+    EXPECT_TRUE(wire.endsWith(">{SCORE-2}")) << wire.right(40).toStdString();
+    EXPECT_EQ(signFile("LOGO.BMP"), "logo");
 }

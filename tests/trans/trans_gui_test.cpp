@@ -415,19 +415,29 @@ TEST_F(SignFixture, RestartAsksFirst) {
     EXPECT_EQ(f.commForm()->lastResult(), signlink::Result::TransOk);
 }
 
-TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
-    signsim::SignConfig cfg = m_sign->config();
-    cfg.modem = true;
-    m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
-    seedSerialSettings();
-    TMainForm& f = createForm();
-    m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
-        auto& m = static_cast<TModemForm&>(d);
-        m.editPhone->setText("5551234");
-        m.btDial->click();
-        ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
-    });
-    f.btDialClick();
+// A sign behind a modem, and a window that has dialled it (5551234).
+class ModemFixture : public SignFixture {
+protected:
+    TMainForm& dialledForm() {
+        signsim::SignConfig cfg = m_sign->config();
+        cfg.modem = true;
+        m_sign = std::make_unique<signsim::SignCore>(m_clock, cfg);
+        seedSerialSettings();
+        TMainForm& f = createForm();
+        m_prompter.answerDialog(QDialog::Accepted, [&](QDialog& d) {
+            auto& m = static_cast<TModemForm&>(d);
+            m.editPhone->setText("5551234");
+            m.btDial->click();
+            ASSERT_TRUE(m_clock.runUntil([&] { return m.onLine(); }));
+        });
+        f.btDialClick();
+        EXPECT_TRUE(f.modemForm()->onLine());
+        return f;
+    }
+};
+
+TEST_F(ModemFixture, ModemLineIsHeldFromDialUntilHangUp) {
+    TMainForm& f = dialledForm();
     ASSERT_TRUE(f.modemForm()->onLine());
     EXPECT_FALSE(f.btDial->isEnabled());
     EXPECT_TRUE(f.btHangUp->isEnabled());
@@ -448,6 +458,26 @@ TEST_F(SignFixture, ModemLineIsHeldFromDialUntilHangUp) {
     EXPECT_FALSE(QFile::exists(path("work/MODEM.SET")));
     EXPECT_TRUE(f.btDial->isEnabled());
     EXPECT_FALSE(f.btHangUp->isEnabled());
+}
+
+TEST_F(ModemFixture, ScoreEditorBytesAndTransfersTakeTurnsOnTheHeldLine) {
+    TMainForm& f = dialledForm();
+    ASSERT_TRUE(f.modemForm()->onLine());
+    TCommForm& comm = *f.commForm();
+    const qsizetype before = m_links.back().received.size();
+
+    // Handed over just before Dir: they go out first. Handed over during the transfer:
+    // they wait for its end.
+    EXPECT_EQ(comm.handOverToHeldLine("{SCORE-1}"), signlink::kHeldLineTaken);
+    QByteArray reply;
+    m_clock.callAfter(600, [&] { reply = comm.handOverToHeldLine("{SCORE-2}"); });
+    f.btDirClick();
+    EXPECT_EQ(comm.lastResult(), signlink::Result::ReceiveOk);
+    EXPECT_EQ(reply, signlink::kHeldLineQueued);
+    m_clock.advance(20);
+    const QByteArray wire = m_links.back().received.mid(before);
+    EXPECT_TRUE(wire.startsWith("{SCORE-1}@@@@@@@@@@@")) << wire.left(40).toStdString();
+    EXPECT_TRUE(wire.endsWith(">{SCORE-2}")) << wire.right(40).toStdString();
 }
 
 TEST_F(SignFixture, DialingNeedsTheSerialKind) {
