@@ -367,20 +367,22 @@ private:
     }
 
     void stepFailed(Result result, const QString& text) {
-        fail(result, text);
+        const bool unreachable = result == Result::ConnectFail || result == Result::LinkLost;
+        // A port that could not be opened, or a link that went away, says why in its own
+        // words; a connection that did not come is the Part's "Connect fail".
+        const bool ownWords = result == Result::LinkLost || (unreachable && !outcome().sign.tcp);
+        fail(result, ownWords ? outcome().linkMessages.value(0, text) : text);
         m_retry << m_todo.takeFirst();
         ++m_doneThisRun;
-        if (result == Result::ConnectFail && !outcome().sign.tcp) {
-            // The one port cannot be opened: no sign of the group can be reached.
+        if (unreachable && !outcome().sign.tcp) {
+            // The one port cannot be opened or is gone: no sign of the group can be reached.
             giveUpRest();
-            const QString why = outcome().linkMessages.value(0, resultText(result));
-            m_failureText = why;
-            m_p.portFailed(why);
+            m_p.portFailed(m_failureText);
             end();
             return;
         }
         // A sign that cannot be reached takes nothing more; a cancelled one neither.
-        if (result == Result::ConnectFail || result == Result::UserBreak || m_p.m_job.stopAtFailure)
+        if (unreachable || result == Result::UserBreak || m_p.m_job.stopAtFailure)
             giveUpRest();
         nextStep();
     }
