@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -29,11 +30,17 @@ TdlgSelDir::TdlgSelDir(QWidget* parent) : QDialog(parent) {
     connect(cboDrive, &QComboBox::activated, this,
             [this](int i) { setFolder(cboDrive->itemData(i).toString()); });
     connect(tvDirectory, &QTreeView::activated, this, &QDialog::accept);
-    // The tree fills in folder by folder; the wanted one is shown once it is there.
+    // The tree fills in folder by folder; the wanted one is shown as its path comes in,
+    // until the operator highlights another folder.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (m_target.startsWith(loaded))
+        if (m_following && onPath(loaded))
             showTarget();
     });
+    connect(tvDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && m_model->filePath(current) != m_target)
+                    m_following = false;
+            });
 
     auto* dirLabel = new QLabel(QStringLiteral("&Directory:"));
     dirLabel->setBuddy(tvDirectory);
@@ -54,7 +61,8 @@ TdlgSelDir::TdlgSelDir(QWidget* parent) : QDialog(parent) {
 }
 
 void TdlgSelDir::setFolder(const QString& folder) {
-    m_target = QDir(folder).absolutePath();
+    m_target = QDir::cleanPath(QDir(folder).absolutePath());
+    m_following = true;
     showTarget();
     // The drive box shows the volume that holds the folder.
     const QString root = QStorageInfo(folder).rootPath();
@@ -63,9 +71,14 @@ void TdlgSelDir::setFolder(const QString& folder) {
         cboDrive->setCurrentIndex(at);
 }
 
+bool TdlgSelDir::onPath(const QString& folder) const {
+    const QString f = QDir::cleanPath(folder);
+    return f == m_target || f == QDir::rootPath() || m_target.startsWith(f + QLatin1Char('/'));
+}
+
 void TdlgSelDir::showTarget() {
     const QModelIndex index = m_model->index(m_target);
-    if (!index.isValid())
+    if (!m_following || !index.isValid())
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         tvDirectory->expand(up);

@@ -22,9 +22,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Opens the tree down to the wanted folder as far as it is loaded.
+    // Opens the tree down to the wanted folder as far as it is loaded, while the operator
+    // has not highlighted another.
     void showTarget();
+    // Whether folder is the wanted folder or one above it.
+    bool onPath(const QString& folder) const;
 
     QFileSystemModel* m_model;
     QString m_target;
+    bool m_following = false;
 };

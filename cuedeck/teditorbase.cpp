@@ -2,18 +2,17 @@
 
 #include "common/ui/localfilepane.h"
 #include "common/ui/prompter.h"
+#include "common/ui/windowfit.h"
 #include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/tdlgseldir.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TEditorBase::TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent)
@@ -81,14 +80,17 @@ void TEditorBase::arrange(const QList<QPushButton*>& commands, QLayout* entries)
     layout->addLayout(column);
     layout->addLayout(entries, 5);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const auto size = cuedeck::editorSize(m_schedule, screen ? screen->geometry().width() : 0,
-                                          screen ? screen->logicalDotsPerInch() : 96);
-    resize(std::max(size.width, minimumSizeHint().width()), size.height);
+    ui::fitWindow(this, partSize());
 }
 
-void TEditorBase::setFileName(const QString& name) {
-    m_fileName = name.toLower();
+QSize TEditorBase::partSize() const {
+    const ui::ScreenMetrics screen = ui::screenMetrics(this);
+    const auto size = cuedeck::editorSize(m_schedule, screen.width, screen.dpi);
+    return QSize(size.width, size.height);
+}
+
+void TEditorBase::setFile(const cuedeck::DocumentFile& file) {
+    m_file = file;
     refreshCaption();
 }
 
@@ -103,7 +105,7 @@ void TEditorBase::setSourceFolder(const QString& folder) {
 }
 
 void TEditorBase::prepareToShow(const QString& lastFolder) {
-    move(x(), 0);
+    ui::fitWindow(this, partSize(), ui::Placement::Top);
     lstSource->chooseFilter(0);
     m_missingFolder.clear();
     if (!lastFolder.isEmpty() && !QFileInfo(lastFolder).isDir()) {
@@ -121,7 +123,7 @@ void TEditorBase::prepareToShow(const QString& lastFolder) {
 }
 
 void TEditorBase::refreshCaption() {
-    setWindowTitle(cuedeck::editorCaption(m_schedule, m_fileName, modified()));
+    setWindowTitle(cuedeck::editorCaption(m_schedule, m_file.kept, modified()));
 }
 
 void TEditorBase::reject() {
@@ -164,10 +166,10 @@ QString TEditorBase::chosenEntry() {
     return cuedeck::entryName(sourceFolder(), names.first());
 }
 
-std::optional<QStringList> TEditorBase::readFile(const QString& keptName) {
+std::optional<QStringList> TEditorBase::readFile(const QString& realPath) {
     QString error;
     playlist::LineEncodings encodings;
-    auto lines = playlist::readLines(cuedeck::realPath(keptName), &error, &encodings);
+    auto lines = playlist::readLines(realPath, &error, &encodings);
     if (!lines) {
         warn(error);
         return std::nullopt;
@@ -178,19 +180,21 @@ std::optional<QStringList> TEditorBase::readFile(const QString& keptName) {
 
 bool TEditorBase::writeFile(const QStringList& lines) {
     QString error;
-    if (!playlist::writeLines(cuedeck::realPath(m_fileName), lines, &error, &m_encodings)) {
+    if (!playlist::writeLines(m_file.real, lines, &error, &m_encodings)) {
         warn(error);
         return false;
     }
     return true;
 }
 
-QString TEditorBase::askSaveName(const QString& caption, const QString& filter,
-                                 const QString& suffix) {
-    const QString real = cuedeck::realPath(m_fileName);
-    const QString chosen =
-        prompter().saveFileName(this, caption, real, ui::dialogFilter(filter), suffix);
-    return chosen.isEmpty() ? QString() : cuedeck::keptFileName(chosen);
+std::optional<cuedeck::DocumentFile>
+TEditorBase::askSaveName(const QString& caption, const QString& filter, const QString& suffix) {
+    const QString chosen = prompter().saveFileName(
+        this, caption, m_file.real, ui::dialogFilter(filter), suffix,
+        [](const QString& c) { return QStringList{cuedeck::documentFile(c).real}; });
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return cuedeck::documentFile(chosen);
 }
 
 void TEditorBase::warn(const QString& text) {

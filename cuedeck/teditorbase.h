@@ -3,10 +3,13 @@
 // "Directory" and the folder label on the left, the current file name and its caption,
 // writing the file, the save dialog and the question when an edited file is closed.
 #include "common/playlist/playlist.h"
+#include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/cuedeckenv.h"
 
 #include <QDialog>
 #include <QStringList>
+
+#include <optional>
 
 class QLabel;
 class QLayout;
@@ -21,9 +24,11 @@ class TEditorBase : public QDialog {
 public:
     TEditorBase(const CuedeckEnv& env, bool schedule, QWidget* parent);
 
-    // The current file: a full path in lower case.
-    const QString& fileName() const { return m_fileName; }
-    void setFileName(const QString& name);
+    // The current file's name: a full path in lower case.
+    const QString& fileName() const { return m_file.kept; }
+    // The file read and written: the chosen one in its real spelling.
+    const QString& realFile() const { return m_file.real; }
+    void setFile(const cuedeck::DocumentFile& file);
     // The folder of the source list (absolute, ends in "/").
     QString sourceFolder() const;
     void setSourceFolder(const QString& folder);
@@ -63,17 +68,21 @@ protected:
     // Lays the window out: the source side, the command buttons (a null entry is a gap)
     // above "&Save", "Save &As" and "C&lose", and the entries; then the editor's size.
     void arrange(const QList<QPushButton*>& commands, QLayout* entries);
-    // Reads the lines of a file (found without regard to case) and keeps how each line was
-    // encoded for the next write; nullopt, with the reason told, when it cannot be read.
-    std::optional<QStringList> readFile(const QString& keptName);
-    // Writes lines to the current file, found without regard to case, each read line in
-    // the encoding it came in; a failure is told.
+    // The editor's size for this screen (device pixels).
+    QSize partSize() const;
+    // Reads the lines of a file (the file as chosen, in its real spelling) and keeps how
+    // each line was encoded for the next write; nullopt, with the reason told, when it
+    // cannot be read.
+    std::optional<QStringList> readFile(const QString& realPath);
+    // Writes lines to the current file, each read line in the encoding it came in; a
+    // failure is told.
     bool writeFile(const QStringList& lines);
     // A new file: nothing was read, so new lines take the suite's encoding.
     void forgetEncodings() { m_encodings = {}; }
-    // The save dialog with the name part of the current file proposed; empty on Cancel,
-    // else the chosen name as the editor keeps it.
-    QString askSaveName(const QString& caption, const QString& filter, const QString& suffix);
+    // The save dialog with the current file proposed; nullopt on Cancel, else the chosen
+    // file as the editor holds it.
+    std::optional<cuedeck::DocumentFile> askSaveName(const QString& caption, const QString& filter,
+                                                     const QString& suffix);
     // A warning box ("Warning", OK).
     void warn(const QString& text);
     // Runs after every change of the source selection, entries or current row.
@@ -85,7 +94,7 @@ protected:
 
 private:
     bool m_schedule;
-    QString m_fileName;
+    cuedeck::DocumentFile m_file;
     playlist::LineEncodings m_encodings;
     QString m_missingFolder;
     QWidget* m_sourceSide;

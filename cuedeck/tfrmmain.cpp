@@ -5,6 +5,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
+#include "common/ui/windowfit.h"
 #include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/tdlgftype.h"
 #include "cuedeck/tfrmsch.h"
@@ -113,6 +114,7 @@ TfrmMain::TfrmMain(CuedeckEnv env, QWidget* parent) : QMainWindow(parent), m_env
     frmSch = new TfrmSch(m_env, this);
     adjustSize();
     setFixedSize(sizeHint());
+    ui::fitWindowSize(this, size(), ui::Placement::Centred);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -147,10 +149,10 @@ void TfrmMain::New1Click() {
     if (m_env.prompter->exec(*dlgFType) != QDialog::Accepted)
         return;
     if (dlgFType->scheduleChosen()) {
-        frmSch->newFile(cuedeck::newFileName(true));
+        frmSch->newFile(QStringLiteral("noname.sch"));
         runScheduleEditor();
     } else {
-        frmSeq->newFile(cuedeck::newFileName(false), QLatin1String(cuedeck::kSeqSaveFilter));
+        frmSeq->newFile(QStringLiteral("noname.seq"), QLatin1String(cuedeck::kSeqSaveFilter));
         runSequenceEditor();
     }
 }
@@ -168,14 +170,13 @@ void TfrmMain::Open1Click() {
 }
 
 bool TfrmMain::openFile(const QString& path) {
-    const QString name = cuedeck::keptFileName(path);
-    const cuedeck::DocumentKind kind = cuedeck::documentKind(name);
+    const cuedeck::DocumentKind kind = cuedeck::documentKind(path);
     if (kind == cuedeck::DocumentKind::Schedule) {
-        if (!frmSch->openFile(name))
+        if (!frmSch->openFile(path))
             return false;
         runScheduleEditor();
     } else {
-        if (!frmSeq->openFile(name, cuedeck::saveFilter(kind)))
+        if (!frmSeq->openFile(path, cuedeck::saveFilter(kind)))
             return false;
         runSequenceEditor();
     }

@@ -60,13 +60,11 @@ TfrmSch::TfrmSch(const CuedeckEnv& env, QWidget* parent) : TEditorBase(env, true
     strgrdSelected->setSelectionBehavior(QAbstractItemView::SelectItems);
     strgrdSelected->verticalHeader()->setDefaultSectionSize(20);
     strgrdSelected->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    int gridWidth = 0;
-    for (int c = 0; c < playlist::kScheduleFields; ++c) {
+    for (int c = 0; c < playlist::kScheduleFields; ++c)
         strgrdSelected->setColumnWidth(c, kWidths[c]);
-        gridWidth += kWidths[c];
-    }
-    // Every column in sight at first, with the row numbers and a scroll bar beside them.
-    strgrdSelected->setMinimumWidth(gridWidth + 48);
+    // The file names in sight, with the row numbers beside them; the other columns scroll
+    // into view where the window is narrower than the grid.
+    strgrdSelected->setMinimumWidth(kWidths[0] + 48);
     strgrdSelected->viewport()->installEventFilter(this);
     lblSelected->setBuddy(strgrdSelected);
     lblTotal = new QLabel(QStringLiteral("Total: "));
@@ -113,17 +111,18 @@ void TfrmSch::newFile(const QString& name) {
     forgetEncodings();
     m_table.reset();
     m_table.setModified(false);
-    setFileName(name);
+    setFile(cuedeck::documentFile(name));
     showTable();
 }
 
-bool TfrmSch::openFile(const QString& name) {
-    const auto lines = readFile(name);
+bool TfrmSch::openFile(const QString& path) {
+    const cuedeck::DocumentFile file = cuedeck::documentFile(path);
+    const auto lines = readFile(file.real);
     if (!lines)
         return false;
     m_table.load(*lines);
     m_table.setModified(false);
-    setFileName(name);
+    setFile(file);
     showTable();
     return true;
 }
@@ -155,11 +154,11 @@ bool TfrmSch::saveSchFile() {
 }
 
 void TfrmSch::spdSaveAsClick() {
-    const QString name = askSaveName(QStringLiteral("Save As Schedule File"),
-                                     QLatin1String(cuedeck::kSchSaveFilter), QStringLiteral("sch"));
-    if (name.isEmpty())
+    const auto file = askSaveName(QStringLiteral("Save As Schedule File"),
+                                  QLatin1String(cuedeck::kSchSaveFilter), QStringLiteral("sch"));
+    if (!file)
         return;
-    setFileName(name);
+    setFile(*file);
     saveSchFile();
 }
 

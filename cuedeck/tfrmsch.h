@@ -31,11 +31,11 @@ class TfrmSch : public TEditorBase {
 public:
     TfrmSch(const CuedeckEnv& env, QWidget* parent = nullptr);
 
-    // New: one empty row under name.
+    // New: one empty row under name (relative names in the current folder).
     void newFile(const QString& name);
-    // Open (open_sch_file): false, with the reason told and the table kept, when the file
-    // cannot be read.
-    bool openFile(const QString& name);
+    // Open (open_sch_file) of the chosen file path: false, with the reason told and the
+    // table kept, when the file cannot be read.
+    bool openFile(const QString& path);
 
     bool modified() const override { return m_table.modified(); }
     // "&Save": save_sch_file when the schedule was edited.

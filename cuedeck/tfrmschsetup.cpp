@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,20 +18,33 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-QTableWidget* paletteGrid(int columns, int rows, int cellWidth) {
+// A grid of day cells, each wide enough for the longest text it holds in bold (a set day
+// shows bold), at least minCellWidth pixels, and as high as the font needs.
+QTableWidget* paletteGrid(int columns, int rows, int minCellWidth, const QStringList& texts) {
     auto* grid = new QTableWidget(rows, columns);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int cellWidth = minCellWidth;
+    for (const QString& t : texts)
+        cellWidth = std::max(cellWidth, fm.horizontalAdvance(t) + 2 * fm.averageCharWidth() + 4);
+    const int cellHeight = std::max(20, fm.height() + 6);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setMinimumSectionSize(1);
     grid->horizontalHeader()->setDefaultSectionSize(cellWidth);
-    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->setDefaultSectionSize(cellHeight);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setFixedSize(columns * cellWidth + 2 * grid->frameWidth(),
-                       rows * 20 + 2 * grid->frameWidth());
+                       rows * cellHeight + 2 * grid->frameWidth());
     return grid;
 }
 
@@ -73,8 +87,8 @@ TfrmSchsetup::TfrmSchsetup(ui::Prompter& prompter, QWidget* parent)
     kindLabel->setBuddy(cboKind);
 
     grpWeek = new QGroupBox(QStringLiteral("Week Palette"));
-    strgrdWeek = paletteGrid(7, 1, 44);
     const QStringList titles = playlist::weekGridTitles();
+    strgrdWeek = paletteGrid(7, 1, 44, titles);
     for (int c = 0; c < 7; ++c)
         strgrdWeek->setItem(0, c, new QTableWidgetItem(titles[c]));
     edtWeek = new QLineEdit;
@@ -84,7 +98,7 @@ TfrmSchsetup::TfrmSchsetup(ui::Prompter& prompter, QWidget* parent)
     weekLayout->addWidget(edtWeek);
 
     grpMonth = new QGroupBox(QStringLiteral("Month Palette"));
-    strgrdMonth = paletteGrid(10, 4, 30);
+    strgrdMonth = paletteGrid(10, 4, 30, {QStringLiteral("31")});
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 10; ++c) {
             const int day = playlist::monthDayOfCell(r, c);

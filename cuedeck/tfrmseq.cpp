@@ -45,18 +45,19 @@ void TfrmSeq::newFile(const QString& name, const QString& saveFilter) {
     forgetEncodings();
     m_list.clear();
     m_list.setModified(false);
-    setFileName(name);
+    setFile(cuedeck::documentFile(name));
     showList();
 }
 
-bool TfrmSeq::openFile(const QString& name, const QString& saveFilter) {
-    const auto lines = readFile(name);
+bool TfrmSeq::openFile(const QString& path, const QString& saveFilter) {
+    const cuedeck::DocumentFile file = cuedeck::documentFile(path);
+    const auto lines = readFile(file.real);
     if (!lines)
         return false;
     m_saveFilter = saveFilter;
     m_list.load(*lines);
     m_list.setModified(false);
-    setFileName(name);
+    setFile(file);
     showList();
     return true;
 }
@@ -70,11 +71,11 @@ bool TfrmSeq::save() {
 }
 
 void TfrmSeq::spdSaveAsClick() {
-    const QString name =
+    const auto file =
         askSaveName(QStringLiteral("Save As Sequence File"), m_saveFilter, QStringLiteral("seq"));
-    if (name.isEmpty())
+    if (!file)
         return;
-    setFileName(name);
+    setFile(*file);
     save();
 }
 

@@ -10,11 +10,12 @@ class TfrmSeq : public TEditorBase {
 public:
     TfrmSeq(const CuedeckEnv& env, QWidget* parent = nullptr);
 
-    // New: an empty list under name, with the save filter of the kind.
+    // New: an empty list under name (relative names in the current folder), with the save
+    // filter of the kind.
     void newFile(const QString& name, const QString& saveFilter);
-    // Open (open_seq_file): false, with the reason told and the list kept, when the file
-    // cannot be read.
-    bool openFile(const QString& name, const QString& saveFilter);
+    // Open (open_seq_file) of the chosen file path: false, with the reason told and the list
+    // kept, when the file cannot be read.
+    bool openFile(const QString& path, const QString& saveFilter);
 
     bool modified() const override { return m_list.modified(); }
     bool save() override; // save_seq_file: always writes

@@ -6,6 +6,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
+#include "common/ui/windowfit.h"
 #include "framix/core/operations.h"
 #include "framix/core/panel.h"
 #include "framix/dialogs.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -173,14 +173,9 @@ TfrmMain::TfrmMain(FramixEnv env, QWidget* parent)
     m_renderer = std::make_unique<TextRenderer>(m_env.programFolder, fonts::VorMargins{});
     buildWindow();
     buildMenus();
-    // A large-font 800-pixel screen gets the taller layout.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool small =
-        screen && screen->geometry().width() == 800 && screen->logicalDotsPerInch() >= 120;
-    resize(small ? QSize(755, 550) : QSize(750, 517));
-    if (screen)
-        move(screen->availableGeometry().center().x() - width() / 2,
-             screen->availableGeometry().top());
+    // A large-font 800-pixel screen gets the taller layout; the window opens at the top.
+    const bool large = ui::largeFontScreen(ui::screenMetrics(this));
+    ui::fitWindow(this, large ? QSize(755, 550) : QSize(750, 517), ui::Placement::Top);
     auto* clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, [this] {
         const QTime t = QTime::currentTime();
@@ -222,7 +217,7 @@ void TfrmMain::buildWindow() {
     auto* dirRow = new QHBoxLayout;
     dirRow->addWidget(btDatabase);
     for (QPushButton* b : {bt1, bt2, bt3}) {
-        b->setMaximumWidth(28);
+        b->setMaximumWidth(22);
         dirRow->addWidget(b);
     }
     left->addLayout(dirRow);
@@ -339,13 +334,14 @@ void TfrmMain::buildWindow() {
         frameRow1->addWidget(e);
     }
     frameRow1->addWidget(btGoto);
-    frameRow1->addWidget(btBackground);
     frameRow1->addStretch();
+    // The background button stands in the second row, so both rows fit a 750-pixel window.
     auto* frameRow2 = new QHBoxLayout;
     frameRow2->addWidget(btFunctions);
     frameRow2->addWidget(lbFunctions);
     frameRow2->addWidget(lbSpeed);
     frameRow2->addStretch();
+    frameRow2->addWidget(btBackground);
     frameRow2->addWidget(btRunPreview);
     frameRow2->addWidget(btPrev);
     frameRow2->addWidget(cbFrames);
@@ -359,6 +355,13 @@ void TfrmMain::buildWindow() {
     right->addLayout(frameRow2);
     right->addWidget(pbProgress);
 
+    ui::compactButtons({btDatabase, btPreview, btRefresh, btInsert, btReplace, btDelete, btBlank,
+                        btTravel, btText, btDelText, btDelAll, btUpdate, btTravelSpeed,
+                        btFunctions});
+    // The filter box may be narrower than its longest entry.
+    cbFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbFilter->setMinimumContentsLength(8);
+
     auto* grid = new QHBoxLayout(central);
     grid->addLayout(left, 2);
     grid->addLayout(middle, 0);
@@ -368,6 +371,8 @@ void TfrmMain::buildWindow() {
     sbModified = new QLabel(statusBar());
     sbSign = new QLabel(statusBar());
     sbClock = new QLabel(statusBar());
+    // A long path must not widen the window; the whole path is its hint.
+    sbFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(sbFile, 1);
     statusBar()->addWidget(sbModified);
     statusBar()->addWidget(sbSign);
@@ -713,6 +718,7 @@ void TfrmMain::showFrame() {
 
 void TfrmMain::updateStatus() {
     sbFile->setText(m_editor.fileName());
+    sbFile->setToolTip(m_editor.fileName());
     sbModified->setText(m_editor.modified() ? QStringLiteral("Modified") : QString());
     sbSign->setText(QStringLiteral("%1 X %2")
                         .arg(m_editor.signSize().width())
@@ -1278,9 +1284,14 @@ bool TfrmMain::fileSaveClick() {
 bool TfrmMain::fileSaveAsClick() {
     if (m_editor.isEmpty())
         return true;
+    // A message is three files: the question names each one that exists.
     const QString path = m_prompter.saveFileName(
         this, QStringLiteral("Save As"), QFileInfo(m_editor.fileName()).absolutePath(),
-        ui::dialogFilter(QStringLiteral("ANX files|*.anx|All files|*.*")), QStringLiteral("ANX"));
+        ui::dialogFilter(QStringLiteral("ANX files|*.anx|All files|*.*")), QStringLiteral("ANX"),
+        [](const QString& anx) {
+            return QStringList{anx, anx::companionPath(anx, QStringLiteral(".ANA")),
+                               anx::companionPath(anx, QStringLiteral(".ANB"))};
+        });
     if (path.isEmpty())
         return false;
     return saveTo(path);

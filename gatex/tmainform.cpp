@@ -4,6 +4,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
+#include "common/ui/windowfit.h"
 #include "gatex/core/launcher.h"
 #include "gatex/pictures.h"
 #include "gatex/tsetupform.h"
@@ -151,14 +152,16 @@ void TMainForm::arrange_buttons() {
         if (a.shown[i])
             m_buttons[i]->move(left, a.top[i]);
     }
-    const int height = a.clientHeight + menuBar()->sizeHint().height();
-    setFixedSize(kInitialWidth, height);
+    // The column keeps its height when the window is too tall for the screen: it scrolls.
+    plButtons->setMinimumHeight(a.clientHeight - kTitleStripHeight - kVersionStripHeight);
+    setFixedSize(kInitialWidth, a.clientHeight + menuBar()->sizeHint().height());
+    ui::fitWindowSize(this, size());
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
+    const QRect area = screen->availableGeometry();
     const int frameExtra = std::max(0, frameGeometry().height() - geometry().height());
-    const int top = area.top() + gatex::centredTop(area.height(), height + frameExtra);
+    const int top = area.top() + gatex::centredTop(area.height(), height() + frameExtra);
     // Centred across the screen the first time; afterwards only the height moves it.
     const int windowLeft =
         m_placed ? x() : area.left() + (area.width() - frameGeometry().width()) / 2;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,27 +16,46 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 // The player's screen limits bound the sign matrix.
 constexpr int kMinWidth = 16, kMaxWidth = 512;
 constexpr int kMinHeight = 8, kMaxHeight = 256;
+constexpr int kTypedMax = 99999;
 
-// The files here seldom end in ".exe": the dialog lists what may be run, under the text of
-// the filter "EXE files (*.exe)|*.exe".
+// Folders, and the files that may be run: programs here seldom end in ".exe" (those that do
+// are listed too). Qt's permission filter cannot say this: it hides every entry that has a
+// permission the filter lacks.
+class ProgramFilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo fi = files->fileInfo(files->index(row, 0, parent));
+        return fi.isDir() || fi.isExecutable() ||
+               fi.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    }
+};
+
+// The open dialog of "Browse", under the text of the filter "EXE files (*.exe)|*.exe".
 QString chooseProgramFile(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QStringLiteral("Open"), folder);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(QStringLiteral("EXE files (*)"));
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog(ui::newFileDialog(
+        parent, QStringLiteral("Open"), folder,
+        ui::dialogFilter(QStringLiteral("EXE files (*.exe)|*")), QFileDialog::ExistingFile, false));
+    dialog->setProxyModel(new ProgramFilesOnly(dialog.get()));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace
@@ -50,9 +70,11 @@ TSetupForm::TSetupForm(const GatexEnv& env, QWidget* parent)
 
     auto* matrix = new QGroupBox(QStringLiteral(" Sign Matrix "), this);
     seWidth = new QSpinBox(matrix);
-    seWidth->setRange(kMinWidth, kMaxWidth);
+    // The boxes take any number, so a size out of the range is refused with the reason on
+    // OK instead of being set back without a word when the box loses the focus.
+    seWidth->setRange(0, kTypedMax);
     seHeight = new QSpinBox(matrix);
-    seHeight->setRange(kMinHeight, kMaxHeight);
+    seHeight->setRange(0, kTypedMax);
     auto* matrixRow = new QHBoxLayout(matrix);
     auto* widthLabel = new QLabel(QStringLiteral("Width:"), matrix);
     widthLabel->setBuddy(seWidth);
@@ -152,6 +174,27 @@ void TSetupForm::btBrowseClick() {
 }
 
 void TSetupForm::btOKClick() {
+    const struct {
+        QSpinBox* box;
+        const char* name;
+        int min, max;
+    } sizes[] = {{seWidth, "Width", kMinWidth, kMaxWidth},
+                 {seHeight, "Height", kMinHeight, kMaxHeight}};
+    for (const auto& s : sizes) {
+        if (s.box->value() >= s.min && s.box->value() <= s.max)
+            continue;
+        m_prompter.message(this, QStringLiteral("Warning..."),
+                           QStringLiteral("The sign matrix %1 must be from %2 to %3 pixels; %4 "
+                                          "was not taken.")
+                               .arg(QLatin1String(s.name))
+                               .arg(s.min)
+                               .arg(s.max)
+                               .arg(s.box->value()),
+                           ui::Icon::Warning, ui::Button::Ok, ui::Button::Ok);
+        s.box->setFocus();
+        s.box->selectAll();
+        return;
+    }
     settings::FramixIni ini;
     if (ini.saveSignSize(seWidth->value(), seHeight->value()) != settings::WriteStatus::Ok) {
         m_prompter.message(

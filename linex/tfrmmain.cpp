@@ -7,6 +7,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
+#include "common/ui/windowfit.h"
 #include "linex/dialogs.h"
 #include "linex/tbilleditor.h"
 
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -76,10 +75,11 @@ TfrmMain::TfrmMain(const LinexEnv& env, QWidget* parent)
     });
     buildWindow();
     buildMenus();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool small =
-        screen && screen->size().width() <= 800 && screen->logicalDotsPerInch() >= 120;
-    resize(790, small ? 550 : 510);
+    ui::fitWindow(this, partSize());
+}
+
+QSize TfrmMain::partSize() const {
+    return QSize(790, ui::largeFontScreen(ui::screenMetrics(this)) ? 550 : 510);
 }
 
 TfrmMain::~TfrmMain() {
@@ -276,8 +276,7 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 bool TfrmMain::startUp() {
     m_started = true;
-    if (const QScreen* s = screen())
-        move((s->availableGeometry().width() - width()) / 2, s->availableGeometry().top());
+    ui::fitWindow(this, partSize(), ui::Placement::Top);
     QStringList corrected;
     m_ini.loadAtStart(m_info, m_table, &corrected);
     if (!corrected.isEmpty())
@@ -669,9 +668,14 @@ void TfrmMain::miSaveClick() {
 void TfrmMain::miSaveAsClick() {
     if (!storePage())
         return;
-    const QString chosen =
-        m_prompter.saveFileName(this, QStringLiteral("Save As Sequence File"), QString(),
-                                ui::dialogFilter(kSaveFilter), QStringLiteral("txt"));
+    // A message is two files: the question names each that exists, the page file of
+    // another message under that name included.
+    const QString chosen = m_prompter.saveFileName(
+        this, QStringLiteral("Save As Sequence File"), QString(), ui::dialogFilter(kSaveFilter),
+        QStringLiteral("txt"), [](const QString& text) {
+            const linex::MessagePaths files = linex::messagePaths(text);
+            return QStringList{files.text, files.page};
+        });
     if (chosen.isEmpty())
         return;
     if (!linex::isValidMessageName(chosen)) {
@@ -679,19 +683,6 @@ void TfrmMain::miSaveAsClick() {
         return;
     }
     const linex::MessagePaths target = linex::messagePaths(QFileInfo(chosen).absoluteFilePath());
-    const linex::MessagePaths current = linex::messagePaths(m_doc.message().fileName);
-    // The page file of another message under that name is that message's work.
-    if (QFileInfo(target.page).isFile() &&
-        QFileInfo(target.page).absoluteFilePath() != QFileInfo(current.page).absoluteFilePath()) {
-        const ui::Button b = m_prompter.message(
-            this, kCaption,
-            QStringLiteral("%1 already exists and holds the pages of another message. Do you "
-                           "want to replace it?")
-                .arg(QDir::toNativeSeparators(target.page)),
-            ui::Icon::Warning, ui::Button::Yes | ui::Button::No, ui::Button::No);
-        if (b != ui::Button::Yes)
-            return;
-    }
     const QString previous = m_doc.message().fileName;
     m_doc.setFileName(target.text);
     if (!saveTo(target.text))

@@ -112,6 +112,8 @@ private:
     void buildWindow();
     void buildMenus();
     void createFrames();
+    // 790 x 510, or 790 x 550 on an 800-pixel screen with 120 dots per inch or more.
+    QSize partSize() const;
     bool storePage();
     void showPage();
     void clearScreen();

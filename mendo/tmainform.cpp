@@ -347,6 +347,11 @@ void TMainForm::sbDirClick() {
 void TMainForm::sbSendClick() {
     signAction([this] {
         const QString folder = localPane->folder();
+        QStringList locals;
+        for (const QString& name : localPane->selectedFiles())
+            locals << QDir(folder).filePath(name);
+        if (ui::warnSignNameClash(*m_env.prompter, this, QStringLiteral("Warning...."), locals))
+            return;
         for (const QString& name : localPane->selectedFiles()) {
             // A long name would be cut in the sign's 12-byte name field: it goes under its
             // 8.3 name; an 8.3 name goes as it is, in upper case.

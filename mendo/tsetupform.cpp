@@ -1,13 +1,12 @@
 #include "mendo/tsetupform.h"
 
 #include "common/ui/dialogparts.h"
+#include "common/ui/windowfit.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
@@ -27,10 +26,10 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
     layout->addStretch();
     layout->addLayout(buttons);
     // Larger on a small screen with large fonts.
-    const QScreen* screen = QApplication::primaryScreen();
-    const bool large =
-        screen && screen->geometry().width() <= 800 && screen->logicalDotsPerInch() >= 120;
-    setFixedSize(large ? QSize(400, 220) : QSize(340, 170));
+    const QSize part =
+        ui::largeFontScreen(ui::screenMetrics(this)) ? QSize(400, 220) : QSize(340, 170);
+    setFixedSize(part);
+    ui::fitWindow(this, part);
 }
 
 void TSetupForm::load(const QString& port) {

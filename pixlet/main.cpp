@@ -7,6 +7,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/startup.h"
+#include "common/ui/toolsmenu.h"
 #include "pixlet/core/palette.h"
 #include "pixlet/core/script.h"
 #include "pixlet/tfrmmain.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     toolswitch::announce(toolswitch::applicationTitle(toolswitch::Program::Pixlet), channel);
 
     pixlet::TfrmMain form(ui::defaultPrompter(), platform::programFolder());
+    ui::bringToFrontOnActivation(channel, &form);
     form.show();
     if (argc >= 2)
         form.openFile(platform::resolvePath(QString::fromLocal8Bit(argv[1]), QDir::currentPath()));

@@ -5,6 +5,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/recoveryfile.h"
 #include "common/ui/prompter.h"
+#include "common/ui/windowfit.h"
 #include "pixlet/core/files.h"
 #include "pixlet/tfrmcolors.h"
 #include "pixlet/tfrmimgsize.h"
@@ -140,7 +141,7 @@ TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* p
           fontFolder) {
     setWindowTitle(QStringLiteral("Graphics Editor 4.3"));
     setObjectName(QStringLiteral("TfrmMain"));
-    resize(750, 540);
+    resize(750, 540); // the drawing area at this size gives the canvas its size
     Editor::Host host;
     host.beep = [] {
         QApplication::beep();
@@ -182,9 +183,12 @@ TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* p
         auto* label = new QLabel;
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(width);
-        statusBar()->addWidget(label);
         panels << label;
     }
+    // The four panels are wider than the window: the last takes what room is left.
+    panels.last()->setMinimumWidth(0);
+    for (QLabel* label : panels)
+        statusBar()->addWidget(label, label == panels.last() ? 1 : 0);
 
     connect(Img, &CanvasView::changed, this, &TfrmMain::refresh);
     connect(palZoomWin, &ZoomOverview::changed, this, &TfrmMain::refresh);
@@ -205,6 +209,7 @@ TfrmMain::TfrmMain(ui::Prompter& prompter, const QString& fontFolder, QWidget* p
     if (cboFonts->count() > 0)
         cboFonts->setCurrentIndex(0);
     startUp();
+    ui::fitWindow(this, QSize(750, 540));
 
     m_recovery = std::make_unique<platform::RecoveryFile>(
         clock ? *clock : *m_ownClock, QStringLiteral("Pixlet"), [this] {

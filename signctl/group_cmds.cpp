@@ -164,6 +164,10 @@ int runGroupCommand(const QStringList& argsIn) {
             err << "Warning....  RUN.SEQ or RUN.SCH File open error !!! " << workError << "\n";
             return kUsageExit;
         }
+        if (plan->status == playlist::PlayListRunStatus::NameClash) {
+            err << signlink::kWarningCaption << " " << plan->items.value(0).warning << "\n";
+            return kNotDoneExit;
+        }
         if (plan->status != playlist::PlayListRunStatus::Done) {
             err << "Warning....  Sequence or Schedule File open error !!! \n";
             return kUsageExit;

@@ -500,6 +500,8 @@ int runPlayListCommand(const SignCommand& cmd, SignRunner& runner, CommandRun& c
     case playlist::PlayListRunStatus::PlayListMissing:
         QTextStream(stderr) << "Warning....  Sequence or Schedule File open error !!! \n";
         return std::abs(int(Result::FileNotFound));
+    case playlist::PlayListRunStatus::NameClash: // told through the hooks; nothing was sent
+        return kNotDoneExit;
     }
     // Older copies the sign kept may play instead of the new ones: say which (exit 6 stays).
     QStringList kept = c.kept();
@@ -654,6 +656,16 @@ int runSignCommand(const SignCommand& cmd, SignRunner& runner) {
         return kNotDoneExit;
 
     if (name == QLatin1String("send")) {
+        QStringList existing;
+        for (const QString& f : cmd.files)
+            if (QFileInfo(f).isFile())
+                existing << QFileInfo(f).absoluteFilePath();
+        // Two files the sign would know by one name: neither is sent.
+        if (const auto clashes = platform::signNameClashes(existing); !clashes.isEmpty()) {
+            QTextStream(stderr) << signlink::kWarningCaption << " "
+                                << platform::signNameClashMessage(clashes.first()) << "\n";
+            return kNotDoneExit;
+        }
         for (const QString& f : cmd.files) {
             c.sendLocal(f);
             if (runner.linkDown())

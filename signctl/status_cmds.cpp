@@ -1,16 +1,18 @@
-// "signctl status": every used row of the sign table asked in turn whether it answers, what
-// its listing holds and what it played last. A sign that does not answer is marked so and
-// the rest are still asked.
+// "signctl status": every used row of the sign table (or of a group) asked whether it
+// answers, what its listing holds and what it played last, side by side over TCP/IP as a
+// group command goes. A sign that does not answer is marked so; the rest are still asked.
+#include "common/link/linksettings.h"
 #include "common/link/serialtransport.h"
 #include "common/link/signlisting.h"
 #include "common/link/tcptransport.h"
 #include "common/link/transferengine.h"
 #include "common/platform/clock.h"
 #include "common/platform/paths.h"
-#include "common/publish/group.h"
+#include "common/publish/publisher.h"
 #include "common/settings/transini.h"
 #include "signctl/subcommands.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -29,35 +31,6 @@ namespace {
 using signlink::Operation;
 using signlink::Result;
 
-// Hears one operation without showing anything; the play log is closed after its first
-// batch of lines.
-struct SilentHost : signlink::TransferHost {
-    platform::Clock* clock = nullptr; // its pending calls go with it
-    signlink::TransferEngine* engine = nullptr;
-    std::function<void()> done;
-    QStringList logLines;
-    void showStatus(const QString&) override {}
-    void setGauge(int) override {}
-    void showMessage(const QString&, const QString&) override {}
-    bool askQuestion(const QString&, const QString&) override { return false; }
-    std::optional<signlink::DateTimeEntry> askDateTime(signlink::DateTimeGroup) override {
-        return std::nullopt;
-    }
-    void clearPlayLog() override { logLines.clear(); }
-    void appendPlayLogLines(const QStringList& lines) override {
-        logLines += lines;
-        closeLog();
-    }
-    void setPlayLogState(const QString&) override { closeLog(); }
-    void finished(Result) override {
-        if (done)
-            done();
-    }
-    void closeLog() {
-        clock->callAfter(0, [this] { engine->closePlayLog(); });
-    }
-};
-
 struct SignStatus {
     QString name;
     QString link;
@@ -67,104 +40,94 @@ struct SignStatus {
     QString lastPlayed;
 };
 
-SignStatus askSign(const settings::TSIGN_TBL& row, const settings::TransSettings& s,
-                   const QTemporaryDir& tmp) {
-    SignStatus st;
-    st.name = row.name;
-    platform::QtClock clock(platform::QtClock::Wake::OnTime);
-    SilentHost host;
-    signlink::TransferEngine engine(clock, host);
-    host.clock = &clock;
-    host.engine = &engine;
-    std::unique_ptr<signlink::Transport> link;
-    const std::uint8_t id = settings::signIdByte(row.id);
-    if (s.commKind == 1) {
-        auto t = std::make_unique<signlink::TcpTransport>();
-        t->setAddress(row.ip, quint16(s.tcpPort));
-        st.link = QStringLiteral("TCP %1:%2, sign ID %3").arg(row.ip).arg(s.tcpPort).arg(id);
-        link = std::move(t);
-    } else {
-        auto t = std::make_unique<signlink::SerialTransport>();
-        t->setPortName(s.comPort);
-        t->setBaudRate(s.baudRate);
-        st.link = QStringLiteral("%1 = %2 at %3, sign ID %4")
-                      .arg(s.comPort, t->deviceName())
-                      .arg(s.baudRate)
-                      .arg(id);
-        link = std::move(t);
-    }
-    engine.attach(link.get());
-    signlink::EngineSettings es;
-    es.signId = id;
-    es.debugDirMode = true; // every file counts
-    es.baudRate = std::uint32_t(s.baudRate);
-    engine.setSettings(es);
-    // A sign that answers does so in the first connecting cycle: ask no longer than that.
-    signlink::Transport* raw = link.get();
-    clock.callAfter(900, [&engine, raw] {
-        if (!raw->isOpen())
-            engine.cancel();
-    });
-    if (id == 0)
-        return st;
+QString linkTextOf(const publish::SignTarget& t, const settings::TransSettings& s) {
+    if (t.tcp)
+        return QStringLiteral("TCP %1:%2, sign ID %3").arg(t.host).arg(t.port).arg(t.signId);
+    return QStringLiteral("%1 = %2 at %3, sign ID %4")
+        .arg(t.portName, settings::comPortDevice(t.portName))
+        .arg(s.baudRate)
+        .arg(t.signId);
+}
 
-    const auto run = [&](Operation op, const signlink::OperationArgs& args) {
-        QEventLoop loop;
-        bool finished = false;
-        host.done = [&] {
-            finished = true;
-            loop.quit();
-        };
-        if (!engine.start(op, args))
-            return Result::ConnectFail;
-        if (!finished)
-            loop.exec();
-        host.done = nullptr;
-        return engine.lastResult();
-    };
-    signlink::OperationArgs listing;
-    listing.targetFolder = tmp.path();
-    QFile::remove(platform::resolvePath(signlink::kListingFileName, tmp.path()));
-    if (run(Operation::Listing, listing) != Result::ReceiveOk)
+// What a sign's listing and play log said; answers when its listing came.
+SignStatus statusFrom(const publish::SignOutcome& o, const QString& listing) {
+    SignStatus st;
+    st.name = o.sign.name;
+    QFile f(listing);
+    if (!f.open(QIODevice::ReadOnly))
         return st;
     st.answers = true;
-    QFile f(platform::resolvePath(signlink::kListingFileName, tmp.path()));
-    if (f.open(QIODevice::ReadOnly)) {
-        const signlink::SignListing l = signlink::parseSignListing(f.readAll(), true);
-        st.files = int(l.entries.size());
-        static const QRegularExpression freeRe(QStringLiteral("([\\d,.]+)\\s*bytes free"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = freeRe.match(l.freeSpaceText);
-        if (m.hasMatch())
-            st.freeBytes =
-                m.captured(1).remove(QLatin1Char(',')).remove(QLatin1Char('.')).toLongLong();
-    }
-    run(Operation::ShowPlayLog, {});
-    for (qsizetype i = host.logLines.size() - 1; i >= 0; --i)
-        if (!host.logLines[i].trimmed().isEmpty()) {
-            st.lastPlayed = host.logLines[i].trimmed();
+    const signlink::SignListing l = signlink::parseSignListing(f.readAll(), true);
+    st.files = int(l.entries.size());
+    static const QRegularExpression freeRe(QStringLiteral("([\\d,.]+)\\s*bytes free"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = freeRe.match(l.freeSpaceText);
+    if (m.hasMatch())
+        st.freeBytes = m.captured(1).remove(QLatin1Char(',')).remove(QLatin1Char('.')).toLongLong();
+    for (qsizetype i = o.playLog.size() - 1; i >= 0; --i)
+        if (!o.playLog[i].trimmed().isEmpty()) {
+            st.lastPlayed = o.playLog[i].trimmed();
             break;
         }
     return st;
 }
 
-} // namespace
-
-namespace {
-
-// Asks each row in turn and prints what it found; 0 when every sign answered, else 10.
-int statusOf(const settings::SignTable& table, const settings::TransSettings& s,
-             const QList<int>& rows, bool json) {
+// Asks every sign for its listing and play log (side by side over TCP/IP, as a group command
+// goes) and prints what each said, in table order; 0 when every sign answered, else 10.
+int statusOf(const settings::TransSettings& s, const QList<publish::SignTarget>& signs, bool json) {
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
         QTextStream(stderr) << "signctl: cannot create a temporary folder\n";
         return 1;
     }
+    // A sign ID of 0 is never asked.
+    QList<publish::SignTarget> asked;
+    for (const publish::SignTarget& t : signs)
+        if (t.signId != 0)
+            asked << t;
+    platform::QtClock clock(platform::QtClock::Wake::OnTime);
+    publish::GroupPublisher::Links links;
+    links.makeTcp = [](const QString& host, quint16 port) {
+        return signlink::tcpLinkTo(host, port);
+    };
+    std::unique_ptr<signlink::SerialTransport> port;
+    if (s.commKind != 1) {
+        port = std::make_unique<signlink::SerialTransport>();
+        signlink::applySettings(*port, s);
+        links.serial = port.get();
+    }
+    publish::GroupPublisher publisher(clock, links);
+    signlink::EngineSettings es = signlink::engineSettings(s, false);
+    es.debugDirMode = true; // every file counts
+    publisher.setEngineSettings(es);
+    publisher.setMaxLinks(s.groupLinks);
+    publisher.setWorkFolder(tmp.path());
+    publish::GroupJob job;
+    job.command = QStringLiteral("status");
+    job.steps = {{Operation::Listing, {}, {}}, {Operation::ShowPlayLog, {}, {}}};
+    job.receiveFolder = tmp.path();
+    // A sign that answers does so in the first connecting cycle: ask no longer than that.
+    job.connectLimitMs = 900;
+    job.stopAtFailure = true;
+    QEventLoop loop;
+    publisher.onFinished = [&loop] {
+        loop.quit();
+    };
+    if (publisher.start(job, asked))
+        loop.exec();
+
     QTextStream out(stdout);
     QJsonArray list;
     bool allAnswer = true;
-    for (int r : rows) {
-        const SignStatus st = askSign(table[size_t(r)], s, tmp);
+    for (const publish::SignTarget& t : signs) {
+        SignStatus st;
+        st.name = t.name;
+        for (const publish::SignOutcome& o : publisher.outcomes())
+            if (o.sign.row == t.row)
+                st = statusFrom(
+                    o, platform::resolvePath(signlink::kListingFileName,
+                                             QDir(tmp.path()).filePath(QString::number(t.row))));
+        st.link = linkTextOf(t, s);
         allAnswer = allAnswer && st.answers;
         if (json) {
             QJsonObject o;
@@ -190,11 +153,10 @@ int statusOf(const settings::SignTable& table, const settings::TransSettings& s,
                 << (st.lastPlayed.isEmpty() ? "(no new lines since the last read)" : st.lastPlayed)
                 << "\n";
         }
-        out.flush();
     }
     if (json)
         out << QJsonDocument(list).toJson(QJsonDocument::Indented);
-    else if (rows.isEmpty())
+    else if (signs.isEmpty())
         out << "The sign table in TRANS.INI has no signs.\n";
     return allAnswer ? 0 : std::abs(int(Result::ConnectFail));
 }
@@ -210,34 +172,31 @@ int runStatusCommand(const QStringList& args) {
     settings::TransIni ini;
     const settings::TransSettings s = ini.load(QString(), false);
     const settings::SignTable table = ini.signTable();
-    QList<int> rows;
+    QList<publish::SignTarget> signs;
     for (int r = 0; r < settings::kSignTableRows; ++r)
         if (!table[size_t(r)].name.isEmpty())
-            rows << r;
-    return statusOf(table, s, rows, json);
+            signs << publish::signTargetOf(table[size_t(r)], r + 1, s);
+    return statusOf(s, signs, json);
 }
 
 int runStatusOfGroup(const QString& group, bool json) {
     settings::TransIni ini;
     const settings::TransSettings s = ini.load(QString(), false);
-    const settings::SignTable table = ini.signTable();
-    const publish::GroupMembers members = publish::resolveGroup(table, s, group);
+    const publish::GroupMembers members = publish::resolveGroup(ini.signTable(), s, group);
     if (!members.ok()) {
         QTextStream(stderr) << "signctl: " << members.error << "\n";
         return 64;
     }
-    QList<int> rows;
-    for (const publish::SignTarget& t : members.signs)
-        rows << t.row - 1;
-    return statusOf(table, s, rows, json);
+    return statusOf(s, members.signs, json);
 }
 
 QString statusUsage() {
     return QStringLiteral(
         "Status of every sign: signctl status [--json]\n"
-        "  asks each used row of the sign table in TRANS.INI in turn: the link, whether it\n"
-        "  answers (within one connect cycle), its file count and free bytes from its\n"
-        "  listing, and the last line of its play log. Exit status 0 when every sign\n"
+        "  asks each used row of the sign table in TRANS.INI (over TCP/IP side by side, at\n"
+        "  most System / Group Links at once): the link, whether it answers (within one\n"
+        "  connect cycle), its file count and free bytes from its listing, and the last\n"
+        "  line of its play log; the signs in table order. Exit status 0 when every sign\n"
         "  answered, 10 otherwise.\n");
 }
 

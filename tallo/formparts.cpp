@@ -4,11 +4,9 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace tallo {
 
@@ -40,11 +38,6 @@ QLayout* okCancelRow(QDialog* dialog) {
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
-}
-
-bool largeFontScreen() {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s && s->geometry().width() == 800 && s->logicalDotsPerInch() >= 120;
 }
 
 } // namespace tallo

@@ -15,8 +15,5 @@ QGroupBox* radioGroup(const QString& title, const QStringList& items, int column
                       QButtonGroup** group, QWidget* parent);
 // "OK" (default, accepts) and "Cancel" (rejects) in a row.
 QLayout* okCancelRow(QDialog* dialog);
-// The dialog sizes of the Parts: the larger on an 800-pixel screen with 120 dots per inch
-// or more.
-bool largeFontScreen();
 
 } // namespace tallo

@@ -21,10 +21,10 @@ QStringList ModalCount::openFileNames(QWidget* parent, const QString& caption,
     return counted([&] { return m_inner.openFileNames(parent, caption, folder, filter); });
 }
 
-QString ModalCount::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                 const QString& filter, const QString& defaultSuffix) {
+QString ModalCount::chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                                   const QString& filter, const QString& defaultSuffix) {
     return counted(
-        [&] { return m_inner.saveFileName(parent, caption, folder, filter, defaultSuffix); });
+        [&] { return m_inner.chooseSaveFile(parent, caption, start, filter, defaultSuffix); });
 }
 
 QString ModalCount::existingFolder(QWidget* parent, const QString& caption, const QString& folder) {

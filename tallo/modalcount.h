@@ -21,8 +21,8 @@ public:
                          const QString& filter) override;
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter, const QString& defaultSuffix = {}) override;
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                           const QString& filter, const QString& defaultSuffix) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;

@@ -10,6 +10,7 @@
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
 #include "common/ui/toolsmenu.h"
+#include "common/ui/windowfit.h"
 #include "tallo/core/commandstatus.h"
 #include "tallo/core/heldline.h"
 #include "tallo/fieldwidgets.h"
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -104,10 +103,11 @@ TMainForm::TMainForm(TalloEnv env, QWidget* parent) : QMainWindow(parent), m_env
     QFile lastFile(platform::resolvePath(last));
     if (!last.isEmpty() && lastFile.open(QIODevice::ReadOnly) &&
         signtext::isScoreFile(lastFile.readAll())) {
-        m_doc.fileName = last.toUpper();
-        loadFile(m_doc.fileName);
+        setCurrentFile(last.toUpper(), platform::resolvePath(last));
+        loadFile(m_realFile);
     } else {
-        m_doc.fileName = QDir(m_env.homeFolder).filePath(kNoname);
+        const QString noname = QDir(m_env.homeFolder).filePath(kNoname);
+        setCurrentFile(noname, platform::savedFilePath(noname));
     }
 
     // 7.
@@ -320,11 +320,8 @@ void TMainForm::buildMenus() {
 }
 
 void TMainForm::placeWindow() {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    const int w = s ? s->geometry().width() : 1024;
-    const bool small = w == 640 || (w == 800 && s && s->logicalDotsPerInch() >= 120);
-    resize(650, 480);
-    if (small)
+    ui::fitWindow(this, QSize(650, 480), ui::Placement::Centred);
+    if (ui::maximisingScreen(ui::screenMetrics(this)))
         setWindowState(Qt::WindowMaximized);
 }
 
@@ -408,7 +405,12 @@ void TMainForm::focusField1() {
 }
 
 QString TMainForm::folderOfCurrentFile() const {
-    return QFileInfo(m_doc.fileName).path();
+    return QFileInfo(m_realFile).path();
+}
+
+void TMainForm::setCurrentFile(const QString& name, const QString& real) {
+    m_doc.fileName = name;
+    m_realFile = real;
 }
 
 bool TMainForm::askSave() {
@@ -474,7 +476,8 @@ bool TMainForm::writeScore(const QString& path) {
 void TMainForm::NewClick() {
     if (!askSave())
         return;
-    m_doc.fileName = QDir(folderOfCurrentFile()).filePath(kNoname);
+    const QString noname = QDir(folderOfCurrentFile()).filePath(kNoname);
+    setCurrentFile(noname, platform::savedFilePath(noname));
     clearAllFields();
     focusField1();
     m_doc.modified = false;
@@ -497,9 +500,10 @@ void TMainForm::OpenClick() {
 
 void TMainForm::openFile(const QString& path) {
     const QString name = QFileInfo(path).absoluteFilePath().toUpper();
-    if (!loadFile(name))
+    const QString real = platform::chosenFilePath(QFileInfo(path).absoluteFilePath(), name);
+    if (!loadFile(real))
         return;
-    m_doc.fileName = name;
+    setCurrentFile(name, real);
     m_doc.modified = false;
     focusField1();
     redrawPreview();
@@ -525,7 +529,7 @@ void TMainForm::releaseHeldOpen() {
 }
 
 bool TMainForm::SaveClick() {
-    return writeScore(m_doc.fileName);
+    return writeScore(m_realFile);
 }
 
 void TMainForm::SaveAsClick() {
@@ -535,8 +539,9 @@ void TMainForm::SaveAsClick() {
     if (chosen.isEmpty())
         return;
     const QString name = QFileInfo(chosen).absoluteFilePath().toUpper();
-    if (writeScore(name))
-        m_doc.fileName = name;
+    const QString real = platform::chosenFilePath(chosen, name);
+    if (writeScore(real))
+        setCurrentFile(name, real);
 }
 
 void TMainForm::ImportClick() {
@@ -547,7 +552,7 @@ void TMainForm::ImportClick() {
     if (chosen.isEmpty())
         return;
     const QString name = QFileInfo(chosen).absoluteFilePath().toUpper();
-    QFile in(platform::resolvePath(name));
+    QFile in(platform::chosenFilePath(chosen, name));
     if (!in.open(QIODevice::ReadOnly)) {
         m_env.prompter->message(this, plainCaption(), QStringLiteral("File open error !!!"),
                                 ui::Icon::None, ui::Button::Ok, ui::Button::Ok);
@@ -561,7 +566,9 @@ void TMainForm::ImportClick() {
     }
     refreshRows();
     refreshDocumentControls();
-    m_doc.fileName = signtext::withScoreExtension(name);
+    const QString scoreName = signtext::withScoreExtension(name);
+    setCurrentFile(scoreName,
+                   platform::chosenFilePath(signtext::withScoreExtension(chosen), scoreName));
     m_doc.modified = false;
     focusField1();
     redrawPreview();
@@ -575,7 +582,7 @@ void TMainForm::ExportClick() {
         return;
     const QString name = QFileInfo(chosen).absoluteFilePath().toUpper();
     const QByteArray text = m_doc.exportText();
-    QSaveFile out(platform::resolvePath(name));
+    QSaveFile out(platform::chosenFilePath(chosen, name));
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
         m_env.prompter->warning(this, kWarning,
                                 QStringLiteral("Cannot write %1: %2").arg(name, out.errorString()));

@@ -144,7 +144,11 @@ private:
     void setGauge(int percent);
     // Status panel 3 shows text for a while, then the port text again.
     void showCommandStatus(const QString& text);
+    // The real folder of the current file: dialogs start there.
     QString folderOfCurrentFile() const;
+    // Makes name (upper case, as the document keeps it) the current file, read and written
+    // at real (the file the operator chose, in its real spelling).
+    void setCurrentFile(const QString& name, const QString& real);
     // The question before a save or send that would turn characters into "?"; true to go on.
     bool acceptLoss(const QString& lost, const QString& where);
     void releaseHeldOpen();
@@ -155,6 +159,7 @@ private:
     platform::TimerId m_heldTimer = 0;
     platform::TimerId m_statusTimer = 0;
     signtext::ScoreDocument m_doc;
+    QString m_realFile; // the current file on disk; m_doc.fileName is its upper-case name
     fonts::PtnFontSet m_fonts;
     QImage m_picture;
     tallo::PreviewZoom m_zoom;

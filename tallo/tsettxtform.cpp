@@ -1,5 +1,6 @@
 #include "tallo/tsettxtform.h"
 
+#include "common/ui/windowfit.h"
 #include "tallo/formparts.h"
 
 #include <QAbstractButton>
@@ -79,12 +80,15 @@ TSetTxtForm::TSetTxtForm(QWidget* parent) : QDialog(parent) {
     auto* captionLayout = new QVBoxLayout(captionBox);
     captionLayout->addWidget(edBtCaption);
 
+    // Closer set than the style would, so the two groups fit the dialog's 430 pixels.
     auto* middle = new QGridLayout;
+    middle->setHorizontalSpacing(4);
     middle->addWidget(font, 0, 0);
     middle->addWidget(colour, 0, 1, 2, 1);
     middle->addWidget(captionBox, 1, 0);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addWidget(
@@ -92,7 +96,8 @@ TSetTxtForm::TSetTxtForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel(QStringLiteral("Date and Time format."), this));
     layout->addStretch();
     layout->addLayout(tallo::okCancelRow(this));
-    resize(tallo::largeFontScreen() ? QSize(530, 490) : QSize(430, 400));
+    ui::fitWindow(this,
+                  ui::largeFontScreen(ui::screenMetrics(this)) ? QSize(530, 490) : QSize(430, 400));
 }
 
 void TSetTxtForm::load(const signtext::ScoreDocField& f) {

@@ -1,5 +1,6 @@
 #include "tallo/tsetupform.h"
 
+#include "common/ui/windowfit.h"
 #include "tallo/formparts.h"
 
 #include <QFormLayout>
@@ -33,5 +34,6 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(port);
     layout->addStretch();
     layout->addLayout(tallo::okCancelRow(this));
-    resize(tallo::largeFontScreen() ? QSize(480, 375) : QSize(395, 300));
+    ui::fitWindow(this,
+                  ui::largeFontScreen(ui::screenMetrics(this)) ? QSize(480, 375) : QSize(395, 300));
 }

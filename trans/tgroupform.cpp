@@ -4,6 +4,7 @@
 #include "common/platform/clock.h"
 #include "common/playlist/playlistrun.h"
 #include "common/publish/publishlog.h"
+#include "common/ui/dialogparts.h"
 #include "common/ui/prompter.h"
 #include "trans/tcommform.h"
 
@@ -171,6 +172,11 @@ bool TGroupForm::buildJob(publish::GroupJob& job) {
     if (m_kind == Kind::Send) {
         job.command = QStringLiteral("send");
         job.steps = publish::sendFileSteps(m_files, true); // play lists go only with Run
+        QStringList locals;
+        for (const publish::Step& step : job.steps)
+            locals << step.localFile;
+        if (ui::warnSignNameClash(*m_env.prompter, this, kWarning, locals))
+            return false;
     } else {
         job.command = QStringLiteral("run");
         // The play list is built once, by the run that a single sign's Run makes.
@@ -185,6 +191,8 @@ bool TGroupForm::buildJob(publish::GroupJob& job) {
                                     QStringLiteral(" Sequence or Schedule File open error !!! "));
             return false;
         }
+        if (m_plan->status == playlist::PlayListRunStatus::NameClash)
+            m_env.prompter->warning(this, kWarning, m_plan->items.value(0).warning);
         if (m_plan->status != playlist::PlayListRunStatus::Done)
             return false;
         for (const playlist::PlayListPlan::Item& item : m_plan->items) {

@@ -425,7 +425,13 @@ void TMainForm::btDirClick() {
 void TMainForm::btSendClick() {
     if (!checkSignId())
         return;
-    for (const publish::Step& step : publish::sendFileSteps(selectedLocalFiles(), true))
+    const QList<publish::Step> steps = publish::sendFileSteps(selectedLocalFiles(), true);
+    QStringList locals;
+    for (const publish::Step& step : steps)
+        locals << step.localFile;
+    if (ui::warnSignNameClash(*m_env.prompter, this, kWarning, locals))
+        return;
+    for (const publish::Step& step : steps)
         sendFile(step.signName, step.localFile);
     btDirClick();
 }
@@ -458,6 +464,7 @@ void TMainForm::btRunClick() {
     };
     switch (playlist::runPlayList(chosen, m_env.workFolder, hooks)) {
     case playlist::PlayListRunStatus::NotPlayList:
+    case playlist::PlayListRunStatus::NameClash: // warned through the hooks
         return;
     case playlist::PlayListRunStatus::RunFileError:
         m_env.prompter->warning(this, kWarning,

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -229,11 +231,59 @@ QStringList fontSizeList(const QString& fontName, SizeListOwner owner) {
     return sizes.isEmpty() ? scalableFontSizes(owner) : sizes;
 }
 
-int initialFontIndex(const QStringList& fontList, bool windowsFonts, SizeListOwner owner) {
+QString desktopSansFamily() {
+    QFont sans(QStringLiteral("sans-serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    return QFontInfo(sans).family();
+}
+
+int initialFontIndex(const QStringList& fontList, bool windowsFonts, SizeListOwner) {
+    if (fontList.isEmpty())
+        return -1;
+    // Arial is seldom installed here: without it the desktop's sans-serif family stands in.
     const int arial = int(fontList.indexOf(QStringLiteral("Arial")));
-    if (owner == SizeListOwner::GraphicsEditor || windowsFonts)
+    if (arial >= 0)
         return arial;
-    return fontList.isEmpty() ? -1 : 0;
+    if (windowsFonts) {
+        const int sans = int(fontList.indexOf(desktopSansFamily()));
+        if (sans >= 0)
+            return sans;
+    }
+    return 0;
+}
+
+ScriptFont parseScriptFont(const QString& operand, const QString& fontFolder) {
+    ScriptFont out;
+    QString name = operand.trimmed();
+    static const QRegularExpression trailingSize(QStringLiteral("^(.*\\S)\\s+(\\d+)$"));
+    if (const QRegularExpressionMatch m = trailingSize.match(name); m.hasMatch()) {
+        bool ok = false;
+        const int size = m.captured(2).toInt(&ok);
+        out.size = ok ? size : -1;
+        name = m.captured(1);
+    }
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty()) {
+        out.error = QStringLiteral("font NAME [SIZE]: no font named");
+        return out;
+    }
+    if (isVorFontName(name)) {
+        if (!vorFontFileNames(fontFolder).contains(name.toUpper())) {
+            out.error = QStringLiteral("unknown font \"%1\": no such font file in %2")
+                            .arg(name, fontFolder);
+            return out;
+        }
+        out.name = name.toUpper();
+        return out;
+    }
+    for (const QString& family : QFontDatabase::families())
+        if (family.compare(name, Qt::CaseInsensitive) == 0) {
+            out.name = family;
+            return out;
+        }
+    out.error = QStringLiteral("unknown font \"%1\": no such family is installed").arg(name);
+    return out;
 }
 
 QString chooseFontSize(const QStringList& sizes, const QString& last) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace fonts {
 
@@ -70,10 +71,23 @@ QStringList scalableFontSizes(SizeListOwner owner);
 // The size list for a font name: empty for a VOR font; a raster family's own point sizes
 // ("%.2d", each once); the fixed list for a scalable family.
 QStringList fontSizeList(const QString& fontName, SizeListOwner owner);
-// The entry selected when the font list is first shown, -1 for none: the message editor
-// takes "Arial" with Windows fonts on and the first entry otherwise; the graphics editor
-// ends on "Arial" when the list holds it, else on no entry.
+// The entry selected when an editor's font list is first shown, -1 for an empty list:
+// "Arial" when the list holds it; else, with Windows fonts on, the desktop's sans-serif
+// family (desktopSansFamily); else the first entry, the first sign font.
 int initialFontIndex(const QStringList& fontList, bool windowsFonts, SizeListOwner owner);
+// The family the desktop (fontconfig) gives for "sans-serif".
+QString desktopSansFamily();
+
+// The operand of a script's "font NAME [SIZE]": a trailing number is the size, the rest
+// (blanks included; one pair of double quotes around it allowed) the font: a sign font file
+// of fontFolder (given in any case, kept in upper case) or an installed family (given in any
+// case, kept as the system spells it). error names what was refused.
+struct ScriptFont {
+    QString name;
+    std::optional<int> size;
+    QString error;
+};
+ScriptFont parseScriptFont(const QString& operand, const QString& fontFolder);
 // The size to select after the list was refilled: last when present, else "08", else the
 // first entry (empty for an empty list).
 QString chooseFontSize(const QStringList& sizes, const QString& last);

@@ -314,6 +314,14 @@ QString withTrailingSlash(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
+QString expandHome(const QString& path) {
+    if (path == u"~")
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
 QString resolvePath(const QString& path, const QString& baseFolder) {
     if (path.isEmpty())
         return path;
@@ -337,6 +345,52 @@ QString resolvePath(const QString& path, const QString& baseFolder) {
         current = current.endsWith(u'/') ? current + name : current + QLatin1Char('/') + name;
     }
     return QDir::cleanPath(current);
+}
+
+QString savedFilePath(const QString& path) {
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    return resolvePath(path);
+}
+
+QStringList filesReplacedBy(const QStringList& written) {
+    QStringList out;
+    for (const QString& w : written) {
+        const QString real = savedFilePath(w);
+        if (!real.isEmpty() && QFileInfo(real).isFile() && !out.contains(real))
+            out << real;
+    }
+    return out;
+}
+
+QString chosenFilePath(const QString& chosen, const QString& keptName) {
+    if (QFileInfo::exists(chosen))
+        return chosen;
+    return savedFilePath(keptName.isEmpty() ? chosen : keptName);
+}
+
+QList<SignNameClash> signNameClashes(const QStringList& paths) {
+    QList<SignNameClash> out;
+    QHash<QString, QString> seen; // short name -> first path
+    for (const QString& p : paths) {
+        const QFileInfo fi(p);
+        const QString name = fi.fileName();
+        const QString sn = shortName(fi.absolutePath(), name);
+        const auto it = seen.constFind(sn);
+        if (it == seen.constEnd()) {
+            seen.insert(sn, p);
+            continue;
+        }
+        if (QFileInfo(*it).fileName() != name)
+            out << SignNameClash{*it, p, sn};
+    }
+    return out;
+}
+
+QString signNameClashMessage(const SignNameClash& clash) {
+    return QStringLiteral("%1 and %2 would both reach the sign as %3, one replacing the other. "
+                          "Rename one of them; nothing has been sent.")
+        .arg(clash.first, clash.second, clash.shortName);
 }
 
 bool isValid83(const QString& name) {

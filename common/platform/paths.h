@@ -2,7 +2,9 @@
 // Folders and file names as the suite sees them: the settings folder that stands in for the
 // Windows directory, the program folder, paths matched without regard to case, 8.3 short
 // names, and the device behind a "COMn" port name.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -64,12 +66,44 @@ bool canWriteInto(const QString& folder, QString* reason = nullptr);
 // Path, status lines) keep "/" but end folders in one, as the programs expect.
 QString withTrailingSlash(const QString& folder);
 
+// A path as a Linux user writes it: a leading "~" (alone or before "/") is the home folder.
+QString expandHome(const QString& path);
+
 // Matches path component by component without regard to case against what exists, so
 // "trans.ini" finds "TRANS.INI". Relative paths are taken from baseFolder (the current
 // directory when empty). "\" counts as a separator. Components that match nothing are kept
 // as written, so the result is also the right name for a file about to be created. When
 // several entries differ only in case, an exact match wins, else the first in name order.
 QString resolvePath(const QString& path, const QString& baseFolder = QString());
+
+// The file a save to path writes on this disk: path itself when a file of exactly that
+// spelling exists, else an existing file whose name differs only in case (as resolvePath
+// finds it), else a new file of that name in the folder path names (matched the same way).
+QString savedFilePath(const QString& path);
+
+// The existing files among those a save writes (the document and its companions), each in
+// its real spelling and matched as savedFilePath matches it; each file once, in the order
+// given. An overwrite question names exactly these.
+QStringList filesReplacedBy(const QStringList& written);
+
+// The file a user's choice stands for, as the programs that keep names in one case (play
+// lists in lower case, score files in upper case) read and write it: the chosen file itself,
+// in its real spelling, when it exists; otherwise keptName (the chosen name in the kept
+// case) matched as savedFilePath matches it.
+QString chosenFilePath(const QString& chosen, const QString& keptName);
+
+// Two local files that reach a sign as one 8.3 name: their names differ, their short names
+// do not (Show.seq and show.seq both become SHOW.SEQ).
+struct SignNameClash {
+    QString first;     // full path
+    QString second;    // full path
+    QString shortName; // what the sign would call both
+};
+// The clashes among paths (full paths of existing files), in the order the second file of
+// each pair comes; a path given twice is not a clash.
+QList<SignNameClash> signNameClashes(const QStringList& paths);
+// The message that names a clash before anything is sent.
+QString signNameClashMessage(const SignNameClash& clash);
 
 // True when name already is a valid 8.3 name (1-8 name characters, optional "." and 1-3
 // extension characters, no blanks or characters that short names forbid).

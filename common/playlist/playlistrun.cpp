@@ -79,6 +79,29 @@ std::unique_ptr<QTemporaryFile> planSequenceOfSchedule(const QString& sequencePa
     return copy;
 }
 
+// The existing local files a play list sends, those of the sequences a schedule names
+// included.
+QStringList localFilesOf(const QStringList& lines, bool schedule) {
+    QStringList out;
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QString real = platform::resolvePath(splitEntry(line).path);
+        if (!QFileInfo(real).isFile())
+            continue;
+        out << real;
+        if (!schedule || extensionOf(real.toUpper()) != QLatin1String(".SEQ"))
+            continue;
+        if (const auto inner = readLines(real))
+            for (const QString& entry : *inner) {
+                const QString file = entry.isEmpty() ? QString() : platform::resolvePath(entry);
+                if (!file.isEmpty() && QFileInfo(file).isFile())
+                    out << file;
+            }
+    }
+    return out;
+}
+
 } // namespace
 
 QString signPlayListNameFor(const QString& path) {
@@ -127,6 +150,18 @@ std::unique_ptr<PlayListPlan> planPlayList(const QString& chosenPath, const QStr
         return plan;
     }
     plan->m_runFile = runPath;
+
+    // Two files that the sign would know by one name: nothing is sent.
+    const QList<platform::SignNameClash> clashes =
+        platform::signNameClashes(localFilesOf(*lines, schedule));
+    if (!clashes.isEmpty()) {
+        runFile.close();
+        runFile.remove();
+        plan->m_runFile.clear();
+        plan->items.append({QString(), QString(), platform::signNameClashMessage(clashes.first())});
+        plan->status = PlayListRunStatus::NameClash;
+        return plan;
+    }
 
     QStringList runLines;
     for (const QString& line : *lines) {

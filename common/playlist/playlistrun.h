@@ -20,6 +20,7 @@ enum class PlayListRunStatus {
     RunFileError,    // " RUN.SEQ or RUN.SCH File open error !!! "
     PlayListMissing, // " Sequence or Schedule File open error !!! "
     Stopped,         // the caller stopped after a send; the sign-side file was not sent
+    NameClash,       // two files would reach the sign as one 8.3 name: warned, nothing sent
 };
 
 struct PlayListRunHooks {
@@ -27,7 +28,8 @@ struct PlayListRunHooks {
     // localFile the file to read (empty when it is missing).
     std::function<void(const QString& signPath, const QString& localFile)> send;
     // Called with "File open error!!" when the sign-side copy of a sequence named in a
-    // schedule cannot be written.
+    // schedule cannot be written, and with the message naming two files that would reach
+    // the sign as one name (platform::signNameClashMessage).
     std::function<void(const QString& message)> warn;
     // Asked after each send: true ends the run there (nothing after it is sent, the
     // sign-side file neither). Empty: every line is sent.
@@ -65,7 +67,8 @@ private:
 };
 
 // Builds RUN.SEQ or RUN.SCH in workFolder from chosenPath and lays out what the run sends;
-// items only when the status is Done.
+// items only when the status is Done, except for NameClash: one item, the warning that names
+// the two files.
 std::unique_ptr<PlayListPlan> planPlayList(const QString& chosenPath, const QString& workFolder);
 
 // Builds RUN.SEQ or RUN.SCH in workFolder from chosenPath and sends what it names. A

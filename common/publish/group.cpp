@@ -20,6 +20,19 @@ QString SignTarget::address() const {
     return QStringLiteral("%1, ID %2").arg(linkText()).arg(signId);
 }
 
+SignTarget signTargetOf(const settings::TSIGN_TBL& row, int rowNumber,
+                        const settings::TransSettings& s) {
+    SignTarget t;
+    t.row = rowNumber;
+    t.name = row.name;
+    t.tcp = s.commKind == 1;
+    t.host = row.ip.trimmed();
+    t.port = quint16(s.tcpPort);
+    t.portName = s.comPort;
+    t.signId = settings::signIdByte(row.id);
+    return t;
+}
+
 bool isAllSigns(const QString& group) {
     return group.trimmed().compare(QLatin1String(settings::kAllSignsGroup), Qt::CaseInsensitive) ==
            0;
@@ -51,15 +64,7 @@ GroupMembers resolveGroup(const settings::SignTable& table, const settings::Tran
         named = named || member;
         if (!member || !isSign(row))
             continue;
-        SignTarget t;
-        t.row = i + 1;
-        t.name = row.name;
-        t.tcp = s.commKind == 1;
-        t.host = row.ip.trimmed();
-        t.port = quint16(s.tcpPort);
-        t.portName = s.comPort;
-        t.signId = settings::signIdByte(row.id);
-        out.signs << t;
+        out.signs << signTargetOf(row, i + 1, s);
     }
     if (!named) {
         out.error = QStringLiteral("There is no group \"%1\" in the sign table.").arg(wanted);

@@ -27,6 +27,11 @@ struct SignTarget {
     QString address() const;
 };
 
+// Row rowNumber (1 to 50) of the table as a sign reached by the settings' communication kind,
+// as the location selection would reach it; nothing is checked.
+SignTarget signTargetOf(const settings::TSIGN_TBL& row, int rowNumber,
+                        const settings::TransSettings& s);
+
 // True for "All signs" (any case): every sign of the table.
 bool isAllSigns(const QString& group);
 // The groups a table offers: "All signs" first, then every name its signs' Groups cells give,

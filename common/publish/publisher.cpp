@@ -14,9 +14,15 @@ using signlink::Result;
 
 namespace {
 
-bool succeeded(Result r) {
-    return r == Result::TransOk || r == Result::ReceiveOk;
+// The play log is closed by the group itself once it has the sign's first answer.
+bool succeeded(Result r, Operation op) {
+    return r == Result::TransOk || r == Result::ReceiveOk ||
+           (r == Result::None && op == Operation::ShowPlayLog);
 }
+
+// How long the play log waits for the sign's first answer: polling has no time-out of its
+// own, and a group must end.
+constexpr int kPlayLogWaitMs = 5000;
 
 } // namespace
 
@@ -160,6 +166,17 @@ public:
         return m_p.m_job.dateTime;
     }
     std::optional<std::uint8_t> askDimming() override { return m_p.m_job.dimLevel; }
+    // The play log: the lines of the first answer are kept, then the log is closed.
+    void openPlayLog() override {
+        outcome().playLog.clear();
+        closeLogAfter(kPlayLogWaitMs);
+    }
+    void clearPlayLog() override { outcome().playLog.clear(); }
+    void appendPlayLogLines(const QStringList& lines) override {
+        outcome().playLog += lines;
+        closeLogAfter(0);
+    }
+    void setPlayLogState(const QString&) override { closeLogAfter(0); }
     void finished(Result result) override {
         if (std::exchange(m_claimed, false) && m_p.m_links.releaseLine)
             m_p.m_links.releaseLine();
@@ -173,6 +190,15 @@ public:
 
 private:
     SignOutcome& outcome() { return m_p.m_outcomes[size_t(m_index)]; }
+
+    void closeLogAfter(int ms) {
+        std::weak_ptr<bool> alive = m_p.m_alive;
+        const std::uint64_t op = m_opCount;
+        m_p.m_clock.callAfter(ms, [this, alive, op] {
+            if (!alive.expired() && op == m_opCount && m_engine->isRunning())
+                m_engine->closePlayLog();
+        });
+    }
     const Step& step(int i) const { return m_p.m_job.steps[i]; }
 
     // The link of the next operation: the lane's serial line, or a new TCP connection (one
@@ -203,8 +229,19 @@ private:
                 es.linkHeldOpen = es.wakeBurst = false;
             m_engine->setSettings(es);
             m_engine->attach(t); // the serial link is the lane's: each sign takes it in turn
-            if (!m_engine->start(op, args))
+            const std::uint64_t count = ++m_opCount;
+            if (!m_engine->start(op, args)) {
                 finished(Result::ConnectFail);
+                return;
+            }
+            if (const int limit = m_p.m_job.connectLimitMs; limit > 0 && outcome().sign.tcp) {
+                std::weak_ptr<bool> alive = m_p.m_alive;
+                m_p.m_clock.callAfter(limit, [this, alive, count, t] {
+                    if (!alive.expired() && count == m_opCount && m_engine->isRunning() &&
+                        !t->isOpen())
+                        m_engine->cancel();
+                });
+            }
         };
         if (!t) {
             finished(Result::ConnectFail);
@@ -237,6 +274,11 @@ private:
         args.text = s.localFile;
         args.remoteName = s.signName;
         args.dimLevel = m_p.m_job.dimLevel;
+        if (!m_p.m_job.receiveFolder.isEmpty()) {
+            args.targetFolder =
+                QDir(m_p.m_job.receiveFolder).filePath(QString::number(outcome().sign.row));
+            QDir().mkpath(args.targetFolder);
+        }
         startOp(s.op, args);
     }
 
@@ -307,7 +349,7 @@ private:
                 return;
             }
         }
-        if (succeeded(result)) {
+        if (succeeded(result, s.op)) {
             stepTaken();
             return;
         }
@@ -325,20 +367,22 @@ private:
     }
 
     void stepFailed(Result result, const QString& text) {
-        fail(result, text);
+        const bool unreachable = result == Result::ConnectFail || result == Result::LinkLost;
+        // A port that could not be opened, or a link that went away, says why in its own
+        // words; a connection that did not come is the Part's "Connect fail".
+        const bool ownWords = result == Result::LinkLost || (unreachable && !outcome().sign.tcp);
+        fail(result, ownWords ? outcome().linkMessages.value(0, text) : text);
         m_retry << m_todo.takeFirst();
         ++m_doneThisRun;
-        if (result == Result::ConnectFail && !outcome().sign.tcp) {
-            // The one port cannot be opened: no sign of the group can be reached.
+        if (unreachable && !outcome().sign.tcp) {
+            // The one port cannot be opened or is gone: no sign of the group can be reached.
             giveUpRest();
-            const QString why = outcome().linkMessages.value(0, resultText(result));
-            m_failureText = why;
-            m_p.portFailed(why);
+            m_p.portFailed(m_failureText);
             end();
             return;
         }
         // A sign that cannot be reached takes nothing more; a cancelled one neither.
-        if (result == Result::ConnectFail || result == Result::UserBreak)
+        if (unreachable || result == Result::UserBreak || m_p.m_job.stopAtFailure)
             giveUpRest();
         nextStep();
     }
@@ -384,8 +428,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_verifyDir;
     bool m_verifying = false;
     bool m_replacing = false;
-    bool m_claimed = false; // this sign's operation holds its turn on the line
-    QList<int> m_replaced;  // steps whose older copy was deleted once already
+    bool m_claimed = false;      // this sign's operation holds its turn on the line
+    std::uint64_t m_opCount = 0; // operations started: a late timer of an earlier one is void
+    QList<int> m_replaced;       // steps whose older copy was deleted once already
     std::uint32_t m_sentBytes = 0;
     std::int64_t m_started = 0;
     int m_stepsThisRun = 0;

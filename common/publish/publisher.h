@@ -30,6 +30,14 @@ struct GroupJob {
     bool replace = false; // a file the sign already holds is deleted there and sent again
     std::optional<signlink::DateTimeEntry> dateTime; // date and time commands
     std::optional<std::uint8_t> dimLevel;            // dimming
+    // Files the signs send (a listing, a fetched file) go to receiveFolder/N, N the sign's
+    // row in the table; empty: the work folder.
+    QString receiveFolder;
+    // A TCP sign not connected after this many milliseconds is given up as "Cancel" gives
+    // up connecting (0: the engine's eleven cycles).
+    int connectLimitMs = 0;
+    // A sign's first failure ends what it has still to do.
+    bool stopAtFailure = false;
     // The sign names of the files the job sends, in order.
     QStringList files() const;
 };
@@ -60,6 +68,7 @@ struct SignOutcome {
     qint64 bytes = 0;         // their bytes
     double seconds = 0;       // from its first operation to the end of its last
     QStringList linkMessages; // what the link said (a socket's error), never a box of its own
+    QStringList playLog;      // ShowPlayLog: the lines of the sign's first answer
 };
 
 // The Part's text of a result, as a row shows it.

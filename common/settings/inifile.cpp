@@ -443,7 +443,8 @@ QByteArray IniFile::withValue(const QByteArray& bytes, const QString& section, c
         QByteArray out = bytes.left(e->keyEnd);
         out += '=';
         out += v;
-        out += bytes.mid(l.end);
+        // A rewritten last line that had no line end gets CR LF, as Windows writes it.
+        out += l.next > l.end ? bytes.mid(l.end) : QByteArray("\r\n");
         return out;
     }
     const QByteArray newLine = encode(k) + '=' + v + "\r\n";
@@ -589,7 +590,7 @@ QByteArray IniFile::withValues(const QByteArray& bytes, const QList<Write>& writ
             out += bytes.mid(l.start, e->keyEnd - l.start);
             out += '=';
             out += r->second;
-            out += bytes.mid(l.end, l.next - l.end);
+            out += l.next > l.end ? bytes.mid(l.end, l.next - l.end) : QByteArray("\r\n");
         } else {
             out += bytes.mid(l.start, l.next - l.start);
         }

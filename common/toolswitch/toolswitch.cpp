@@ -127,9 +127,13 @@ SwitchTitle switchTitle(const QString& command, Family family) {
     SwitchTitle t;
     if (family == Family::Second && command.toLocal8Bit().size() >= kSecondFamilyBuffer) {
         t.ok = false;
+        // The path is named by its ends: whole, it would fill the screen.
+        const QString shown = command.size() > 80
+                                  ? command.left(36) + QStringLiteral(" ... ") + command.right(36)
+                                  : command;
         t.error = QStringLiteral("The program path is too long (more than %1 characters):\n%2")
                       .arg(kSecondFamilyBuffer - 1)
-                      .arg(command);
+                      .arg(shown);
         return t;
     }
     qsizetype dot = -1;
@@ -148,7 +152,8 @@ SwitchTitle switchTitle(const QString& command, Family family) {
     return t;
 }
 
-SwitchOutcome switchToTool(const QString& command, Family family, const QString& callerFolder) {
+SwitchOutcome switchToTool(const QString& typed, Family family, const QString& callerFolder) {
+    const QString command = platform::expandHome(typed);
     SwitchOutcome out;
     out.caption =
         family == Family::Second ? QStringLiteral("Warning...") : QStringLiteral("Warning");

@@ -66,9 +66,10 @@ struct SwitchOutcome {
 
 // switch_to_tool: brings the program with the command's title to the front, or starts it
 // (first family: the command as given; second: the title) searching callerFolder (the
-// program folder when empty), the current folder, then PATH. A command with a folder that
-// no longer holds it but names one of the suite's programs ("/usr/bin/pixlet", stored by an
-// older install) starts that program as a bare name would. Never waits for the program.
+// program folder when empty), the current folder, then PATH. A leading "~" of the command
+// is the home folder. A command with a folder that no longer holds it but names one of the
+// suite's programs ("/usr/bin/pixlet", stored by an older install) starts that program as a
+// bare name would. Never waits for the program.
 SwitchOutcome switchToTool(const QString& command, Family family,
                            const QString& callerFolder = QString());
 

@@ -1,17 +1,18 @@
 #include "common/ui/dialogparts.h"
 
 #include "common/link/signlisting.h"
+#include "common/platform/paths.h"
+#include "common/ui/prompter.h"
+#include "common/ui/windowfit.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QWidget>
@@ -44,21 +45,9 @@ QFont listingFont() {
 }
 
 void placeMainWindow(QWidget* window, const QSize& size) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    const bool small = screen->geometry().width() <= 640 ||
-                       (screen->geometry().width() <= 800 && screen->logicalDotsPerInch() >= 120);
-    if (small || avail.width() <= 800) {
-        window->setGeometry(avail);
+    fitWindow(window, size, Placement::CentredRaised);
+    if (maximisingScreen(screenMetrics(window)))
         window->setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    const QSize fitted = size.boundedTo(avail.size());
-    window->resize(fitted);
-    window->move(avail.x() + (avail.width() - fitted.width()) / 2,
-                 avail.y() + (avail.height() - fitted.height()) / 2 - 15);
 }
 
 QHBoxLayout* consoleTopPanel(const QString& label, QWidget* selector, QPushButton** dial,
@@ -106,8 +95,10 @@ QToolButton* glyphButton(const QString& text, const QString& hint, const char* t
 QLabel* freeSpaceLabel() {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long free-space text must not widen the window beyond a small screen.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long free-space text wraps rather than widening the window beyond a small screen
+    // or being cut: the file count and the free space both stay in view.
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     label->setMinimumWidth(120);
     label->setToolTip(QStringLiteral("Sign's disk free space"));
     return label;
@@ -120,6 +111,15 @@ void showListingIn(QListWidget* list, QLabel* freeSpace, const QString& path, bo
         return;
     list->addItems(listing->entries);
     freeSpace->setText(listing->freeSpaceText);
+}
+
+bool warnSignNameClash(Prompter& prompter, QWidget* parent, const QString& caption,
+                       const QStringList& paths) {
+    const QList<platform::SignNameClash> clashes = platform::signNameClashes(paths);
+    if (clashes.isEmpty())
+        return false;
+    prompter.warning(parent, caption, platform::signNameClashMessage(clashes.first()));
+    return true;
 }
 
 } // namespace ui

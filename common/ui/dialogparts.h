@@ -2,6 +2,7 @@
 // Small pieces the console dialogs share.
 #include <QFont>
 #include <QIcon>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,6 +17,8 @@ class QWidget;
 
 namespace ui {
 
+class Prompter;
+
 // "OK" (the default button) and "Cancel" in a row at the right. OK runs onOk, or accepts
 // the dialog when onOk is empty; Cancel rejects it.
 QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel,
@@ -24,10 +27,9 @@ QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel
 // The fixed-pitch font of the sign listing and the play log ("Courier New" where present).
 QFont listingFont();
 
-// Places a main window as the consoles start: maximised on a screen 640 pixels wide, or 800
-// wide with at least 120 pixels per inch (or one with no more than 800 pixels of room);
-// otherwise at size (at most the screen's room), centred horizontally and 15 pixels above
-// the vertical centre.
+// Places a main window as the consoles start: sized by fitWindow (size where the controls
+// fit in it), centred horizontally and 15 pixels above the vertical centre, and maximised on
+// a screen 640 pixels wide, or 800 wide with at least 120 pixels per inch.
 void placeMainWindow(QWidget* window, const QSize& size);
 
 // The consoles' top panel: the label and the sign selector, "Dial", "Hang Up", and "Close"
@@ -52,5 +54,10 @@ QLabel* freeSpaceLabel();
 // listing file at path (every file line in Debug mode, else media lines only) and the
 // free-space label set; a missing or empty listing leaves the list empty.
 void showListingIn(QListWidget* list, QLabel* freeSpace, const QString& path, bool debugMode);
+
+// Before files go to a sign: when two of paths would reach it as one 8.3 name, a warning
+// (caption) names them and true is returned; the caller then sends nothing.
+bool warnSignNameClash(Prompter& prompter, QWidget* parent, const QString& caption,
+                       const QStringList& paths);
 
 } // namespace ui

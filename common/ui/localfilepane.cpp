@@ -24,7 +24,7 @@ namespace {
 
 const QString kWarning = QStringLiteral("Warning....");
 const QString kSure = QStringLiteral(" Are you sure ? ");
-const QString kAllFiles = QStringLiteral("All files (*.*)");
+const QString kAllFiles = QStringLiteral("All files (*.*)|*.*");
 
 // Whether two paths name the same file (also through a link or "..").
 bool sameFile(const QString& a, const QString& b) {
@@ -270,8 +270,10 @@ void LocalFilePane::CopyToClick() {
     const QString source = fileUnderCursor();
     if (source.isEmpty())
         return;
-    const QString target =
-        m_prompter.saveFileName(this, QStringLiteral("Copy File To ...."), source, kAllFiles);
+    // The dialog proposes the file itself: a copy onto it writes nothing.
+    const QString target = m_prompter.saveFileName(
+        this, QStringLiteral("Copy File To ...."), source, dialogFilter(kAllFiles), {},
+        [&](const QString& t) { return sameFile(t, source) ? QStringList() : QStringList{t}; });
     if (target.isEmpty() || sameFile(target, source))
         return;
     if (QFile::exists(target))
@@ -288,8 +290,14 @@ void LocalFilePane::MoveToClick() {
         return;
     if (!m_prompter.askYesNo(this, kWarning, kSure))
         return;
+    // A move replaces an existing file only where the program deletes it first.
     const QString target =
-        m_prompter.saveFileName(this, QStringLiteral("Move File To ...."), source, kAllFiles);
+        m_prompter.saveFileName(this, QStringLiteral("Move File To ...."), source,
+                                dialogFilter(kAllFiles), {}, [&](const QString& t) {
+                                    return !m_options.moveReplacesTarget || sameFile(t, source)
+                                               ? QStringList()
+                                               : QStringList{t};
+                                });
     // The dialog proposes the file's own path: confirming it must not destroy the file.
     if (!target.isEmpty() && !sameFile(target, source)) {
         bool moved = false;

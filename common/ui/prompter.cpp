@@ -1,9 +1,19 @@
 #include "common/ui/prompter.h"
 
+#include "common/platform/paths.h"
+#include "common/ui/windowfit.h"
+
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include <memory>
 
 namespace ui {
 
@@ -19,6 +29,33 @@ bool Prompter::askYesNo(QWidget* parent, const QString& caption, const QString& 
                         Button defaultButton) {
     return message(parent, caption, text, Icon::Question, Button::Yes | Button::No,
                    defaultButton) == Button::Yes;
+}
+
+QString Prompter::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                               const QString& filter, const QString& defaultSuffix,
+                               const WrittenFiles& written) {
+    QString start = folder;
+    for (;;) {
+        // A name that differs from an existing file's only in case is that file here too.
+        const QString chosen =
+            platform::savedFilePath(chooseSaveFile(parent, caption, start, filter, defaultSuffix));
+        if (chosen.isEmpty())
+            return QString();
+        const QStringList existing =
+            platform::filesReplacedBy(written ? written(chosen) : QStringList{chosen});
+        if (existing.isEmpty() || message(parent, caption, replaceQuestion(existing), Icon::Warning,
+                                          Button::Yes | Button::No, Button::No) == Button::Yes)
+            return chosen;
+        start = chosen;
+    }
+}
+
+QString replaceQuestion(const QStringList& existing) {
+    if (existing.size() == 1)
+        return QStringLiteral("%1 already exists.\nDo you want to replace it?")
+            .arg(existing.constFirst());
+    return QStringLiteral("These files already exist:\n%1\nDo you want to replace them?")
+        .arg(existing.join(u'\n'));
 }
 
 namespace {
@@ -67,6 +104,11 @@ Button WidgetsPrompter::message(QWidget* parent, const QString& caption, const Q
         if (b == defaultButton)
             box.setDefaultButton(q);
     }
+    // As wide as its caption: a window manager cuts a long title of a narrow box short.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(captionWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [b, q] : kButtonMap)
         if (box.clickedButton() && box.standardButton(box.clickedButton()) == q)
@@ -74,28 +116,102 @@ Button WidgetsPrompter::message(QWidget* parent, const QString& caption, const Q
     return escapeAnswer(buttons);
 }
 
+namespace {
+
+// The nearest folder of path (itself when it is one) that exists, matched without regard
+// to case; the current folder when none does.
+QString existingFolderOf(const QString& path) {
+    QString folder = path;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    return QFileInfo(folder).isDir() ? folder : QDir::currentPath();
+}
+
+// Keeps the name field as it stands when another type is chosen: Qt would rewrite its
+// extension to the type's first mask ("LOGO.BMP" to "LOGO.*", "Show.SEQ" to "Show.seq",
+// another file on this disk). Qt acts on the type box's activation; the text is noted on the
+// change of index just before it.
+void keepNameOnTypeChange(QFileDialog* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!name || !types)
+        return;
+    auto before = std::make_shared<QString>();
+    QObject::connect(types, &QComboBox::currentIndexChanged, dialog,
+                     [name, before] { *before = name->text(); });
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [name, before] {
+        if (name->text() != *before)
+            name->setText(*before);
+    });
+}
+
+} // namespace
+
+QFileDialog* newFileDialog(QWidget* parent, const QString& caption, const QString& start,
+                           const QString& filter, int fileMode, bool save) {
+    auto* dialog = new QFileDialog(parent, caption);
+    // Options first: changing them later re-applies the type list, which rewrites the name.
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                       QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(static_cast<QFileDialog::FileMode>(fileMode));
+    if (fileMode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    if (!filter.isEmpty())
+        dialog->setNameFilter(filter);
+    const QString real = start.isEmpty() ? QString() : platform::resolvePath(start);
+    const QFileInfo fi(real);
+    if (real.isEmpty() || fi.isDir()) {
+        dialog->setDirectory(real.isEmpty() ? QDir::currentPath() : real);
+    } else {
+        const QString folder = existingFolderOf(fi.absolutePath());
+        dialog->setDirectory(folder);
+        if (folder == fi.absolutePath())
+            dialog->selectFile(fi.fileName());
+        else if (save)
+            dialog->selectFile(QFileInfo(start).fileName());
+    }
+    keepNameOnTypeChange(dialog);
+    return dialog;
+}
+
+namespace {
+
+QStringList runFileDialog(QWidget* parent, const QString& caption, const QString& start,
+                          const QString& filter, QFileDialog::FileMode mode, bool save,
+                          const QString& defaultSuffix = {}) {
+    const std::unique_ptr<QFileDialog> dialog(
+        newFileDialog(parent, caption, start, filter, mode, save));
+    if (!defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(defaultSuffix);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles();
+}
+
+} // namespace
+
 QString WidgetsPrompter::openFileName(QWidget* parent, const QString& caption,
                                       const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return runFileDialog(parent, caption, folder, filter, QFileDialog::ExistingFile, false)
+        .value(0);
 }
 
 QStringList WidgetsPrompter::openFileNames(QWidget* parent, const QString& caption,
                                            const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    return runFileDialog(parent, caption, folder, filter, QFileDialog::ExistingFiles, false);
 }
 
-QString WidgetsPrompter::saveFileName(QWidget* parent, const QString& caption,
-                                      const QString& folder, const QString& filter,
-                                      const QString& defaultSuffix) {
-    QFileDialog dialog(parent, caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (!defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+QString WidgetsPrompter::chooseSaveFile(QWidget* parent, const QString& caption,
+                                        const QString& start, const QString& filter,
+                                        const QString& defaultSuffix) {
+    return runFileDialog(parent, caption, start, filter, QFileDialog::AnyFile, true, defaultSuffix)
+        .value(0);
 }
 
 QString dialogFilter(const QString& partsFilter) {
@@ -105,17 +221,8 @@ QString dialogFilter(const QString& partsFilter) {
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList masks;
-        for (const QString& mask : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
-            // "*.seq" becomes "*.[sS][eE][qQ]": Qt's name filters follow the file system's case.
-            QString m;
-            for (QChar c : mask.trimmed()) {
-                if (c.isLetter() && c.toLower() != c.toUpper())
-                    m += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-                else
-                    m += c;
-            }
-            masks << m;
-        }
+        for (const QString& mask : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+            masks << (mask.trimmed() == u"*.*" ? QStringLiteral("*") : mask.trimmed());
         entries << parts[i].trimmed() + QStringLiteral(" (") + masks.join(u' ') + u')';
     }
     return entries.join(QStringLiteral(";;"));
@@ -123,7 +230,8 @@ QString dialogFilter(const QString& partsFilter) {
 
 QString WidgetsPrompter::existingFolder(QWidget* parent, const QString& caption,
                                         const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    return runFileDialog(parent, caption, folder, QString(), QFileDialog::Directory, false)
+        .value(0);
 }
 
 QColor WidgetsPrompter::color(QWidget* parent, const QString& caption, const QColor& initial) {
@@ -131,6 +239,7 @@ QColor WidgetsPrompter::color(QWidget* parent, const QString& caption, const QCo
 }
 
 int WidgetsPrompter::exec(QDialog& dialog) {
+    keepOnScreen(&dialog);
     return dialog.exec();
 }
 
@@ -217,8 +326,8 @@ QStringList ScriptedPrompter::openFileNames(QWidget*, const QString& caption, co
     return {};
 }
 
-QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const QString& folder,
-                                       const QString& filter, const QString& defaultSuffix) {
+QString ScriptedPrompter::chooseSaveFile(QWidget*, const QString& caption, const QString& folder,
+                                         const QString& filter, const QString& defaultSuffix) {
     m_asked.append(
         {Kind::SaveFile, caption, {}, Icon::None, {}, folder, filter, {}, defaultSuffix});
     return takeFile();

@@ -14,6 +14,7 @@
 #include <variant>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace ui {
@@ -47,10 +48,19 @@ public:
     // Open dialog for several files; empty when cancelled.
     virtual QStringList openFileNames(QWidget* parent, const QString& caption,
                                       const QString& folder, const QString& filter) = 0;
-    // Save dialog; empty when cancelled. defaultSuffix ("seq", no dot) is appended to a
-    // typed name without extension; an existing file is confirmed before it is chosen.
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                 const QString& filter, const QString& defaultSuffix = {}) = 0;
+    // The files a save to a chosen path writes: by default the chosen file alone; an ANX
+    // message adds its .ANA and .ANB, a multi-line message its page file, and a copy onto
+    // its own source writes nothing.
+    using WrittenFiles = std::function<QStringList(const QString& chosen)>;
+    // Save dialog; empty when cancelled, else the file to write: the chosen path, or the
+    // existing file whose name differs from it only in case (platform::savedFilePath).
+    // folder is the start folder or a proposed file path. defaultSuffix ("seq", no dot) is
+    // appended to a typed name without extension. Before a name is taken, the existing
+    // files among those the save writes (written is given the file to write; each matched
+    // as savedFilePath matches) are named in one question; No goes back to the dialog.
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter, const QString& defaultSuffix = {},
+                         const WrittenFiles& written = {});
     // Folder chooser; empty when cancelled.
     virtual QString existingFolder(QWidget* parent, const QString& caption,
                                    const QString& folder) = 0;
@@ -67,7 +77,15 @@ public:
     // A Yes/No question; true for Yes.
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
                   Button defaultButton = Button::Yes);
+
+    // The save dialog itself, without the overwrite question; empty when cancelled. A
+    // prompter that wraps another forwards this; windows call saveFileName.
+    virtual QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                                   const QString& filter, const QString& defaultSuffix) = 0;
 };
+
+// The overwrite question for the existing files a save replaces (real spellings).
+QString replaceQuestion(const QStringList& existing);
 
 // Real Qt dialogs (QMessageBox, QFileDialog, QDialog::exec).
 class WidgetsPrompter : public Prompter {
@@ -78,17 +96,27 @@ public:
                          const QString& filter) override;
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter, const QString& defaultSuffix = {}) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                           const QString& filter, const QString& defaultSuffix) override;
 };
 
+// The file and folder dialogs the widgets prompter shows: Qt's own dialog on every desktop,
+// so that the type list reads as the documents write it while names match it without regard
+// to case, and a proposed name stays as proposed (choosing another type never rewrites its
+// extension). start is a folder or a proposed file path; either is matched to the real
+// folder (resolvePath), and a folder that is gone gives its nearest existing parent.
+QFileDialog* newFileDialog(QWidget* parent, const QString& caption, const QString& start,
+                           const QString& filter, int fileMode, bool save);
+
 // A file dialog filter written as the documents write it ("Seq Files (*.seq)|*.seq|All Files
-// (*.*)|*.*": text and mask pairs, masks separated by ";") turned into Qt's form. Masks match
-// regardless of case, as on the documents' file system ("*.seq" lists NEWS.SEQ). A filter
-// without "|" is returned unchanged.
+// (*.*)|*.*": text and mask pairs, masks separated by ";") turned into Qt's form, each text
+// followed by its masks in brackets ("*.*" becomes "*", which also lists names without a
+// dot). The suite's dialogs hide the bracketed masks, so the type list reads as the
+// documents write it, and match them without regard to case ("*.seq" lists NEWS.SEQ). A
+// filter without "|" is returned unchanged.
 QString dialogFilter(const QString& partsFilter);
 
 // The process-wide widgets prompter that windows use unless given another.
@@ -97,6 +125,8 @@ Prompter& defaultPrompter();
 // Test prompter: records what was asked and answers from a queue. With the queue empty,
 // message boxes answer their default button (else the first of Ok, Yes, Cancel, No given),
 // file dialogs answer "cancelled" and sub-dialogs are rejected; unanswered() counts these.
+// A save answer naming files that exist brings the overwrite question (a message box whose
+// unscripted answer is No, which asks the save dialog again).
 class ScriptedPrompter : public Prompter {
 public:
     enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Folder, Dialog, Color };
@@ -144,11 +174,11 @@ public:
                          const QString& filter) override;
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter, const QString& defaultSuffix = {}) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     QColor color(QWidget* parent, const QString& caption, const QColor& initial) override;
     int exec(QDialog& dialog) override;
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                           const QString& filter, const QString& defaultSuffix) override;
 
 private:
     bool take(Answer& out);

@@ -37,20 +37,18 @@ QString keptFileName(const QString& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path)).toLower();
 }
 
-QString newFileName(bool schedule) {
-    return keptFileName(schedule ? QStringLiteral("noname.sch") : QStringLiteral("noname.seq"));
+DocumentFile documentFile(const QString& chosen) {
+    const QFileInfo fi(QDir::cleanPath(QDir::current().absoluteFilePath(chosen)));
+    const QString lowerName = fi.absolutePath() + QLatin1Char('/') + fi.fileName().toLower();
+    return {keptFileName(chosen), platform::chosenFilePath(fi.absoluteFilePath(), lowerName)};
+}
+
+DocumentFile newFile(bool schedule) {
+    return documentFile(schedule ? QStringLiteral("noname.sch") : QStringLiteral("noname.seq"));
 }
 
 QString entryName(const QString& sourceFolder, const QString& fileName) {
     return QDir::cleanPath(QDir(sourceFolder).absoluteFilePath(fileName)).toLower();
-}
-
-QString realPath(const QString& keptName) {
-    return platform::resolvePath(keptName);
-}
-
-QString folderOf(const QString& keptName) {
-    return QFileInfo(realPath(keptName)).absolutePath();
 }
 
 EditorSize editorSize(bool schedule, int screenWidth, double dotsPerInch) {

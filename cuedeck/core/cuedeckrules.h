@@ -33,16 +33,21 @@ QString saveFilter(DocumentKind kind);
 // "Sequence File - " or "Schedule File - " + the file name, + " *" while modified.
 QString editorCaption(bool schedule, const QString& fileName, bool modified);
 
-// "noname.seq" / "noname.sch" in the current folder: a full path in lower case.
-QString newFileName(bool schedule);
+// A play list file as an editor holds it: the name it keeps (absolute, in lower case: the
+// caption shows it) and the file it reads and writes. A file the operator chose (Open, the
+// command line, Save As onto it) is that file in its real spelling; a new name is written in
+// lower case in the real folder, or into the file that differs from it only in case.
+struct DocumentFile {
+    QString kept;
+    QString real;
+};
+DocumentFile documentFile(const QString& chosen);
+// "noname.seq" / "noname.sch" in the current folder.
+DocumentFile newFile(bool schedule);
 // A chosen file name as the editors keep it: absolute, in lower case.
 QString keptFileName(const QString& path);
 // The entry for a source file: its full path in sourceFolder, in lower case.
 QString entryName(const QString& sourceFolder, const QString& fileName);
-// The file a kept (lower-case) name stands for on disk, found without regard to case.
-QString realPath(const QString& keptName);
-// The folder and the name part of a kept file name, for the save dialog's proposal.
-QString folderOf(const QString& keptName);
 
 // The editor sizes: 790 x 500 (sequence) or 775 x 515 (schedule) on a screen 800 pixels
 // wide with 120 pixels per inch or more, else 715 x 508 or 730 x 517.

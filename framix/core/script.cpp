@@ -34,7 +34,7 @@ public:
     ScriptRunner(const ScriptSettings& s, QTextStream& out, QTextStream& err)
         : m_settings(s), m_out(out), m_err(err), m_editor(s.sign),
           m_renderer(s.fontFolder, s.margins) {
-        m_proto.fontName = s.defaultFont.isEmpty() ? QStringLiteral("System") : s.defaultFont;
+        m_proto.fontName = s.defaultFont.isEmpty() ? fonts::desktopSansFamily() : s.defaultFont;
         m_proto.fontSize = 11;
         m_proto.textColour = 0xFFFFFF;
         m_proto.backColour = 0;
@@ -166,15 +166,16 @@ std::optional<Failure> ScriptRunner::runCommand(const QString& line) {
         return refuse(m_editor.insertBlank(w, h), {});
     }
     if (cmd == QLatin1String("font")) {
-        if (args.isEmpty() || args.size() > 2)
+        if (args.isEmpty())
             return usage(QStringLiteral("font NAME [SIZE]"));
-        m_proto.fontName = fonts::isVorFontName(args[0]) ? args[0].toUpper() : args[0];
-        if (args.size() == 2) {
-            const auto size = number(args[1]);
-            if (!size || *size < 1 || *size > 255)
-                return usage(QStringLiteral("font NAME [SIZE] (1..255)"));
-            m_proto.fontSize = *size;
-        }
+        const fonts::ScriptFont font = fonts::parseScriptFont(rest, m_settings.fontFolder);
+        if (!font.error.isEmpty())
+            return Failure{kRefused, font.error};
+        if (font.size && (*font.size < 1 || *font.size > 255))
+            return usage(QStringLiteral("font NAME [SIZE] (1..255)"));
+        m_proto.fontName = font.name;
+        if (font.size)
+            m_proto.fontSize = *font.size;
         return std::nullopt;
     }
     if (cmd == QLatin1String("colours") || cmd == QLatin1String("colors")) {

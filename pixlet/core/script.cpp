@@ -1,5 +1,6 @@
 #include "pixlet/core/script.h"
 
+#include "common/fonts/textrender.h"
 #include "common/signtext/codepage.h"
 #include "pixlet/core/files.h"
 #include "pixlet/core/session.h"
@@ -21,7 +22,8 @@ struct ScriptError {
 class Runner {
 public:
     Runner(const QString& iniPath, const QString& colorDefPath, const QString& fontFolder)
-        : m_session(iniPath, DefaultPalettes::load(colorDefPath), fontFolder) {
+        : m_session(iniPath, DefaultPalettes::load(colorDefPath), fontFolder),
+          m_fontFolder(fontFolder) {
         m_session.applyColorKind();
         Editor::Host host;
         host.warning = [this](const QString& text) {
@@ -87,8 +89,13 @@ public:
                 e.release(p, MouseButton::Left);
         } else if (cmd == QLatin1String("font")) {
             need(words, 2);
-            e.setTextFont(words[1]);
-            e.setTextSize(words.size() > 2 ? words[2] : QStringLiteral("08"));
+            const fonts::ScriptFont font = fonts::parseScriptFont(rest, m_fontFolder);
+            if (!font.error.isEmpty())
+                fail(font.error);
+            if (font.size && (*font.size < 1 || *font.size > 255))
+                fail(QStringLiteral("font sizes are 1 to 255"));
+            e.setTextFont(font.name);
+            e.setTextSize(font.size ? QString::asprintf("%.2d", *font.size) : QStringLiteral("08"));
         } else if (cmd == QLatin1String("stroke")) {
             need(words, 2);
             const int s = number(words[1]);
@@ -278,6 +285,7 @@ private:
     }
 
     Session m_session;
+    QString m_fontFolder;
     QImage m_clipboard;
     std::optional<PaletteDialogModel> m_dialog;
     QString m_warning;

@@ -27,20 +27,33 @@ TEST(CuedeckRules, NamesAndCaptions) {
     EXPECT_EQ(cuedeck::editorCaption(true, "/tmp/t.sch", true), "Schedule File - /tmp/t.sch *");
     EXPECT_EQ(cuedeck::entryName("/Media/Clips/", "News.ANX"), "/media/clips/news.anx");
 
-    // The kept lower-case name still reaches a file whose folder has capitals.
+    // A chosen file is read and written in its real spelling, also beside a twin in lower
+    // case; a new name is written in lower case in the real folder, or into the one file
+    // that differs from it only in case.
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("Media"));
-    const QString real = dir.filePath("Media/Show.SEQ");
-    QFile f(real);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    const QString kept = cuedeck::keptFileName(real);
-    EXPECT_EQ(kept, real.toLower());
-    EXPECT_EQ(cuedeck::realPath(kept), real);
+    for (const char* name : {"Media/Show.SEQ", "Media/show.seq", "Media/OLD.SEQ"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* chosen;
+        const char* real;
+    } cases[] = {
+        {"Media/Show.SEQ", "Media/Show.SEQ"}, {"Media/show.seq", "Media/show.seq"},
+        {"Media/SHOW.seq", "Media/show.seq"}, {"Media/old.seq", "Media/OLD.SEQ"},
+        {"Media/New.SEQ", "Media/new.seq"},
+    };
+    for (const Case& c : cases) {
+        const cuedeck::DocumentFile file = cuedeck::documentFile(dir.filePath(c.chosen));
+        EXPECT_EQ(file.kept, dir.filePath(c.chosen).toLower()) << c.chosen;
+        EXPECT_EQ(file.real, dir.filePath(c.real)) << c.chosen;
+    }
 
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    EXPECT_EQ(cuedeck::newFileName(true), (QDir::currentPath() + "/noname.sch").toLower());
+    EXPECT_EQ(cuedeck::newFile(true).kept, (QDir::currentPath() + "/noname.sch").toLower());
+    EXPECT_EQ(cuedeck::newFile(true).real, QDir::currentPath() + "/noname.sch");
     QDir::setCurrent(before);
 
     EXPECT_EQ(cuedeck::editorSize(false, 800, 120).width, 790);

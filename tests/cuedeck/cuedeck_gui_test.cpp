@@ -16,17 +16,25 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include "tests/ui/windowfitcheck.h"
+
+#include "tests/ui/realdialog.h"
 
 namespace {
 
@@ -112,6 +120,38 @@ TEST_F(CuedeckGui, MainWindowAndFramixIni) {
     EXPECT_EQ(m_prompter.unanswered(), 0);
 }
 
+TEST_F(CuedeckGui, WindowsFitTheScreen) {
+    m_main->show();
+    EXPECT_TRUE(fitsTheScreen(m_main.get()));
+    for (TEditorBase* editor :
+         {static_cast<TEditorBase*>(m_main->frmSeq), static_cast<TEditorBase*>(m_main->frmSch)}) {
+        editor->prepareToShow(QString());
+        editor->show();
+        EXPECT_TRUE(fitsTheScreen(editor));
+        EXPECT_TRUE(hasThePartSizeAt96Dpi(editor, editor == m_main->frmSeq ? QSize(715, 508)
+                                                                           : QSize(730, 517)));
+        editor->hide();
+    }
+    // The set-up dialog, with every day of the week set (a set day shows bold).
+    TfrmSchsetup setup(m_prompter);
+    setup.cboKind->setCurrentIndex(3);
+    setup.show();
+    for (int c = 0; c < 7; ++c) {
+        setup.strgrdWeek->setCurrentCell(0, c);
+        QTest::keyClick(setup.strgrdWeek, Qt::Key_Space);
+    }
+    EXPECT_TRUE(fitsTheScreen(&setup));
+    const QFontMetrics bold([&] {
+        QFont f = setup.strgrdWeek->font();
+        f.setBold(true);
+        return f;
+    }());
+    for (int c = 0; c < 7; ++c)
+        EXPECT_GE(setup.strgrdWeek->columnWidth(c),
+                  bold.horizontalAdvance(setup.strgrdWeek->item(0, c)->text()))
+            << setup.strgrdWeek->item(0, c)->text().toStdString();
+}
+
 TEST_F(CuedeckGui, AStoredSourceFolderThatIsGoneShowsHomeWithANote) {
     const QString ini = path("win/Framix.INI");
     const QString gone = path("gone") + "/";
@@ -170,6 +210,43 @@ TEST_F(CuedeckGui, SequenceSaveRewritesAsRead) {
     ASSERT_TRUE(m_main->openFile(path("Media/Show.seq")));
     EXPECT_EQ(readAll(path("Media/Show.seq")), bytes + "\r\n");
     EXPECT_FALSE(QFile::exists(path("Media/show.seq")));
+}
+
+TEST_F(CuedeckGui, TheChosenFileIsReadAndWrittenInItsRealSpelling) {
+    // Show.seq beside show.seq: the one chosen (here from the command line) is the one
+    // shown and saved; the caption keeps the name in lower case.
+    writeAll(path("Media/Show.seq"), "upper.anx\r\n");
+    writeAll(path("Media/show.seq"), "lower.anx\r\n");
+    whenShown([&](QDialog& d) {
+        auto& seq = static_cast<TfrmSeq&>(d);
+        EXPECT_EQ(seq.list().entries(), QStringList{"upper.anx"});
+        EXPECT_EQ(seq.windowTitle(), "Sequence File - " + path("Media/show.seq").toLower());
+        EXPECT_EQ(seq.realFile(), path("Media/Show.seq"));
+        seq.lstSource->setFolder(path("Media"));
+        seq.lstSource->selectFiles({"clip.bmp"});
+        seq.spdInsertClick();
+        seq.spdSave->click();
+    });
+    ASSERT_TRUE(m_main->openFile(path("Media/Show.seq")));
+    EXPECT_EQ(readAll(path("Media/Show.seq")),
+              "upper.anx\r\n" + (path("Media") + "/clip.bmp").toLower().toUtf8() + "\r\n");
+    EXPECT_EQ(readAll(path("Media/show.seq")), "lower.anx\r\n");
+
+    // Save As: a new name typed in capitals is written in lower case; onto an existing
+    // file (after the question) that file in its own spelling.
+    TfrmSeq seq(m_env);
+    ASSERT_TRUE(seq.openFile(path("Media/show.seq"), cuedeck::kSeqSaveFilter));
+    m_prompter.answerFile(path("Media/NEW.SEQ"));
+    seq.spdSaveAsClick();
+    EXPECT_EQ(seq.realFile(), path("Media/new.seq"));
+    EXPECT_EQ(readAll(path("Media/new.seq")), "lower.anx\r\n");
+    m_prompter.answerFile(path("Media/Show.seq"));
+    m_prompter.answer(Button::Yes);
+    seq.spdSaveAsClick();
+    EXPECT_EQ(m_prompter.last().text,
+              path("Media/Show.seq") + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(readAll(path("Media/Show.seq")), "lower.anx\r\n");
+    EXPECT_EQ(m_prompter.unanswered(), 0);
 }
 
 TEST_F(CuedeckGui, EditorsKeepEachLinesEncoding) {
@@ -310,7 +387,7 @@ TEST_F(CuedeckGui, ScheduleFaultsAndFailedFiles) {
     // A write that fails keeps the mark.
     m_prompter.answerDialog(QDialog::Accepted); // setup with the dialog's defaults
     sch.spdSetupClick();
-    sch.setFileName(path("start/no/such/a.sch"));
+    sch.setFile(cuedeck::documentFile(path("start/no/such/a.sch")));
     m_prompter.clear();
     EXPECT_FALSE(sch.save());
     EXPECT_EQ(m_prompter.asked().size(), 1);
@@ -451,6 +528,87 @@ TEST_F(CuedeckGui, TimelineListsRowsThatNeverPlayBesideTheWeek) {
 } // namespace
 
 namespace {
+
+// The real save dialog: Save As and Enter on the proposed name writes that file and no
+// other, in each kind of file, also beside a twin whose name differs only in case.
+TEST(CuedeckRealDialogs, SaveAsAndEnterUpdatesTheProposedFileOnly) {
+    QTemporaryDir dir;
+    ui::WidgetsPrompter prompter;
+    CuedeckEnv env;
+    env.prompter = &prompter;
+    const struct {
+        const char* name;
+        const char* twin;
+        QStringList types;
+        QByteArray bytes;
+    } cases[] = {
+        {"show.seq", "Show.seq", {"Seq Files (*.seq)", "All Files (*.*)"}, "a.anx\r\n"},
+        {"loop.int", "LOOP.INT", {"Int Files (*.int)", "All Files (*.*)"}, "b.anx\r\n"},
+        {"week.sch",
+         "Week.sch",
+         {"Sch Files (*.sch)", "All Files (*.*)"},
+         "c.anx;08:00;09:00;1;;;\r\n"},
+    };
+    for (const auto& c : cases) {
+        writeAll(dir.filePath(c.name), c.bytes);
+        writeAll(dir.filePath(c.twin), "twin");
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        FileDialogView seen;
+        QString question;
+        onNextModal<QFileDialog>([&](QFileDialog* d) {
+            seen = readFileDialog(d);
+            onNextModal<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            });
+            QTest::keyClick(fileNameField(d), Qt::Key_Return);
+        });
+        if (QString(c.name).endsWith(".sch")) {
+            TfrmSch sch(env);
+            ASSERT_TRUE(sch.openFile(dir.filePath(c.name)));
+            sch.spdSaveAsClick();
+            EXPECT_EQ(sch.realFile(), dir.filePath(c.name));
+        } else {
+            TfrmSeq seq(env);
+            ASSERT_TRUE(seq.openFile(dir.filePath(c.name),
+                                     cuedeck::saveFilter(cuedeck::documentKind(c.name))));
+            seq.spdSaveAsClick();
+            EXPECT_EQ(seq.realFile(), dir.filePath(c.name));
+        }
+        EXPECT_EQ(seen.folder, dir.path()) << c.name;
+        EXPECT_EQ(seen.name, c.name);
+        EXPECT_EQ(seen.types, c.types);
+        EXPECT_EQ(question, dir.filePath(c.name) + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << c.name;
+        EXPECT_EQ(readAll(dir.filePath(c.name)), c.bytes) << c.name;
+        EXPECT_EQ(readAll(dir.filePath(c.twin)), "twin") << c.name;
+    }
+}
+
+// "Select Directory" keeps the folder the operator highlights, while the tree goes on
+// filling in folders on the way to the one it opened on.
+TEST(CuedeckSelDir, TheHighlightedFolderStaysWhileTheTreeFillsIn) {
+    QTemporaryDir dir;
+    for (const char* d : {"Media/Old", "Media2", "Clips"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(d));
+    TdlgSelDir dialog;
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    dialog.setFolder(dir.filePath("Media2"));
+    dialog.show();
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    while (!loaded.contains(QVariantList{dir.path()}) && loaded.wait(10000)) {
+    }
+    EXPECT_EQ(dialog.folder(), dir.filePath("Media2"));
+
+    // The operator highlights Clips, then opens Media (its path is a prefix of Media2's).
+    dialog.tvDirectory->setCurrentIndex(files->index(dir.filePath("Clips")));
+    loaded.clear();
+    dialog.tvDirectory->expand(files->index(dir.filePath("Media")));
+    loaded.wait(10000);
+    EXPECT_TRUE(loaded.contains(QVariantList{dir.filePath("Media")}));
+    EXPECT_EQ(dialog.folder(), dir.filePath("Clips"));
+}
 
 TEST(CuedeckSelDir, OpensOnTheSourceFolder) {
     QTemporaryDir dir;

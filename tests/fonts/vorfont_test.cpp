@@ -236,13 +236,44 @@ TEST(FontLists, NamesSizesAndChoice) {
     EXPECT_EQ(pixlet, framix.mid(3));
 
     EXPECT_TRUE(fontSizeList("PROP13.FNT", SizeListOwner::MessageEditor).isEmpty());
-    const QStringList withArial{"A.FNT", "Arial", "Courier"};
-    EXPECT_EQ(initialFontIndex(withArial, true, SizeListOwner::MessageEditor), 1);
-    EXPECT_EQ(initialFontIndex(withArial, false, SizeListOwner::MessageEditor), 0);
-    EXPECT_EQ(initialFontIndex({"A.FNT"}, true, SizeListOwner::MessageEditor), -1);
-    EXPECT_EQ(initialFontIndex(withArial, false, SizeListOwner::GraphicsEditor), 1);
-    EXPECT_EQ(initialFontIndex({"A.FNT"}, false, SizeListOwner::GraphicsEditor), -1);
-    EXPECT_EQ(initialFontIndex({}, false, SizeListOwner::MessageEditor), -1);
+    // Arial when the list has it; else the desktop's sans-serif family with Windows fonts
+    // on; else the first sign font. Both editors alike: a text typed at once is visible.
+    const QString sans = desktopSansFamily();
+    EXPECT_FALSE(sans.isEmpty());
+    const QStringList withArial{"A.FNT", "Arial", "Courier", sans};
+    const QStringList withoutArial{"A.FNT", "B.FNT", "Courier", sans};
+    for (SizeListOwner owner : {SizeListOwner::MessageEditor, SizeListOwner::GraphicsEditor}) {
+        EXPECT_EQ(initialFontIndex(withArial, true, owner), 1);
+        EXPECT_EQ(initialFontIndex(withoutArial, true, owner), 3);
+        EXPECT_EQ(initialFontIndex({"A.FNT", "B.FNT"}, false, owner), 0);
+        EXPECT_EQ(initialFontIndex({"A.FNT"}, true, owner), 0); // no such family listed
+        EXPECT_EQ(initialFontIndex({}, false, owner), -1);
+    }
+
+    // A script's "font NAME [SIZE]": a trailing number is the size, the rest the font.
+    writeTemp(dir, "Two Words.fnt", smallFont());
+    const struct {
+        QString operand;
+        QString name; // empty: refused
+        std::optional<int> size;
+    } fontCases[] = {
+        {sans + " 12", sans, 12},
+        {"\"" + sans + "\" 9", sans, 9},
+        {sans.toUpper(), sans, std::nullopt},
+        {"zeta.fnt 3", "ZETA.FNT", 3},
+        {"two words.FNT", "TWO WORDS.FNT", std::nullopt},
+        {"NoSuchFamily 12", "", 12},
+        {"missing.fnt", "", std::nullopt},
+        {"  ", "", std::nullopt},
+    };
+    for (const auto& c : fontCases) {
+        const ScriptFont f = parseScriptFont(c.operand, dir.path());
+        EXPECT_EQ(f.name, c.name) << c.operand.toStdString();
+        EXPECT_EQ(f.error.isEmpty(), !c.name.isEmpty()) << c.operand.toStdString();
+        if (!c.name.isEmpty())
+            EXPECT_EQ(f.size, c.size) << c.operand.toStdString();
+    }
+    EXPECT_TRUE(parseScriptFont("NoSuchFamily 12", dir.path()).error.contains("\"NoSuchFamily\""));
 
     EXPECT_EQ(chooseFontSize(framix, "22"), "22");
     EXPECT_EQ(chooseFontSize(framix, "13"), "08");

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
 using namespace framix;
 
 namespace {
@@ -85,6 +87,12 @@ protected:
 };
 
 } // namespace
+
+TEST_F(FramixWindow, MainWindowFitsTheScreen) {
+    TfrmMain& w = open();
+    EXPECT_TRUE(fitsTheScreen(&w));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(&w, QSize(750, 517)));
+}
 
 TEST_F(FramixWindow, FirstStartWritesSettingsAndClosingKeepsZoom) {
     TfrmMain& w = open();

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
+#include "tests/ui/realdialog.h"
+
 namespace {
 
 using ui::ScriptedPrompter;
@@ -102,6 +106,14 @@ TEST_F(LauncherTest, FirstStartShowsTheDefaultsAndWritesNothing) {
     EXPECT_TRUE(settingsFiles().isEmpty());
 }
 
+TEST_F(LauncherTest, MainWindowFitsTheScreen) {
+    settings::TransIni ini(path("win/TRANS.INI"));
+    ASSERT_EQ(ini.setMainMenuFlags({true, true, true, true, true, true}),
+              settings::WriteStatus::Ok);
+    TMainForm& f = createForm();
+    EXPECT_TRUE(fitsTheScreen(&f));
+}
+
 TEST_F(LauncherTest, StoredSelectionDecidesTheButtonsAndTheHeight) {
     createForm();
     const int defaultHeight = m_form->height();
@@ -156,6 +168,33 @@ TEST_F(LauncherTest, SetupOkWritesBothFilesThenRearranges) {
     EXPECT_EQ(buttonTops(), (std::vector<int>{-1, 19, 71, -1, 123, -1, 175}));
 }
 
+TEST_F(LauncherTest, SetupRefusesASignSizeOutOfRangeAndSaysWhy) {
+    TMainForm& f = createForm();
+    const struct {
+        int width, height;
+        const char* says;
+    } cases[] = {{128, 7, "Height must be from 8 to 256 pixels; 7 was not taken."},
+                 {513, 48, "Width must be from 16 to 512 pixels; 513 was not taken."},
+                 {16, 257, "Height must be from 8 to 256 pixels; 257 was not taken."}};
+    for (const auto& c : cases) {
+        m_prompter.clear();
+        m_prompter.answerDialog(QDialog::Rejected, [&](QDialog& d) {
+            auto& s = static_cast<TSetupForm&>(d);
+            s.seWidth->selectAll(); // typed as an operator would
+            QTest::keyClicks(s.seWidth, QString::number(c.width));
+            s.seHeight->selectAll();
+            QTest::keyClicks(s.seHeight, QString::number(c.height));
+            s.btOK->click();
+            EXPECT_FALSE(s.result() == QDialog::Accepted);
+        });
+        f.SetupClick();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_TRUE(m_prompter.messages().first().endsWith(c.says))
+            << m_prompter.messages().first().toStdString();
+        EXPECT_TRUE(settingsFiles().isEmpty());
+    }
+}
+
 TEST_F(LauncherTest, SignSizeIsReadAtEachOpening) {
     settings::FramixIni framix(path("win/Framix.INI"));
     ASSERT_EQ(framix.saveSignSize(200, 64), settings::WriteStatus::Ok);
@@ -200,6 +239,36 @@ TEST_F(LauncherTest, BrowseTakesTheFullPath) {
     EXPECT_EQ(s.programLocation(), path("opt/my.tools/painter"));
     // A bare name opens on the program folder, a path on its own folder.
     EXPECT_EQ(m_browsedFrom, QStringList({path("prog"), path("opt/my.tools")}));
+}
+
+TEST_F(LauncherTest, TheRealBrowseDialogListsTheProgramsOfTheFolder) {
+    // Programs here have no ".exe": whatever may be run is listed, beside folders and the
+    // files the filter's text names.
+    const QString prog = path("prog");
+    for (const char* name : {"pixlet", "trans", "notes.txt", "Paint.EXE"}) {
+        QFile f(prog + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const char* name : {"pixlet", "trans"})
+        QFile::setPermissions(prog + "/" + name, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadGroup |
+                                                     QFile::ExeGroup);
+    QDir(prog).mkpath("tools");
+    GatexEnv env;
+    env.prompter = &m_prompter;
+    env.programFolder = prog;
+    m_form = std::make_unique<TMainForm>(env);
+    TSetupForm& s = *m_form->setupForm();
+    FileDialogView seen;
+    onNextModal<QFileDialog>([&](QFileDialog* d) {
+        seen = readFileDialog(d);
+        enterFileName(d, "pixlet");
+    });
+    s.btBrowseClick();
+    EXPECT_EQ(seen.folder, prog);
+    EXPECT_EQ(seen.types, QStringList{"EXE files (*.exe)"});
+    EXPECT_EQ(seen.listed, (QStringList{"Paint.EXE", "pixlet", "tools", "trans"}));
+    EXPECT_EQ(s.programLocation(), prog + "/pixlet");
 }
 
 TEST_F(LauncherTest, FunctionKeyStartsAProgramWhoseButtonIsHidden) {

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -127,6 +129,13 @@ protected:
     QString playerFolder;
     QString m_oldCwd;
 };
+
+TEST_F(Editor, MainWindowFitsTheScreen) {
+    TfrmMain& w = start();
+    w.show();
+    EXPECT_TRUE(fitsTheScreen(&w));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(&w, QSize(790, 510)));
+}
 
 TEST_F(Editor, StartUpShowsTheIdItSendsAndResetsSpeedAndCrc) {
     ini("Send", "SignID", "0");
@@ -611,11 +620,16 @@ TEST_F(Editor, SaveAsOverAnotherMessagesPageFileAsksNamingIt) {
     EXPECT_TRUE(readAll(path("msg/other.lnx")).contains("TXT=MINE"));
     EXPECT_EQ(w.message().fileName, path("msg/OTHER.TXT"));
 
-    // Its own page file is replaced without a question.
+    // Onto itself: the one question names both files, as this disk spells them.
     prompter.clear();
     prompter.answerFile(path("msg/other.txt"));
+    prompter.answer(ui::Button::Yes);
     w.miSaveAsClick();
-    EXPECT_TRUE(prompter.messages().isEmpty());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].contains(path("msg/OTHER.TXT")) &&
+                prompter.messages()[0].contains(path("msg/other.lnx")))
+        << prompter.messages()[0].toStdString();
+    EXPECT_EQ(w.message().fileName, path("msg/OTHER.TXT"));
 }
 
 TEST_F(Editor, SettingsOutOfRangeAreCorrectedAndSaidOnce) {

@@ -35,6 +35,7 @@
 
 #include "tests/ui/readonlyfolder.h"
 #include "tests/ui/uitestapp.h"
+#include "tests/ui/windowfitcheck.h"
 
 #include <memory>
 #include <vector>
@@ -685,6 +686,14 @@ TEST_F(MendoTest, DialAtOnceAndHangUpAgainstTheModem) {
     EXPECT_TRUE(f.btDial->isEnabled());
     poll(2600); // four polls and the one that shows it
     EXPECT_EQ(f.m_panelLine->text(), "Off Line");
+}
+
+TEST_F(MendoTest, MainWindowFitsTheScreen) {
+    TMainForm& f = createForm();
+    f.show();
+    f.lbFreeSpace->setText("128 file(s)   1,234,567,890 bytes free");
+    EXPECT_TRUE(fitsTheScreen(&f));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(&f, QSize(640, 480)));
 }
 
 } // namespace

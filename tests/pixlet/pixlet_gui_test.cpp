@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
+#include "tests/ui/realdialog.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +22,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -72,6 +77,11 @@ TEST_F(Window, StartsWithTheMarqueeAndWritesMissingSettings) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(form->actColorPallet->isEnabled());
     EXPECT_EQ(form->palZoomStatus->text(), "Normal");
+}
+
+TEST_F(Window, MainWindowFitsTheScreen) {
+    EXPECT_TRUE(fitsTheScreen(form.get()));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(form.get(), QSize(750, 540)));
 }
 
 TEST_F(Window, EnablingFollowsTheMarqueeUndoFramesAndClipboard) {
@@ -339,6 +349,50 @@ TEST_F(Window, JpegInAFolderThatCannotTakeItsBitmapAsksWhere) {
     EXPECT_EQ(form->editor().pasteBox(), QRect(0, 0, 4, 4));
     EXPECT_TRUE(QFile::exists(folders.path("home/photo.BMP")));
     qputenv("HOME", home);
+}
+
+// The real save dialog: after sign9.bmp the next Save proposes sign10.bmp, a bitmap.
+TEST(PixletRealDialogs, TheNextSaveProposesTheNextNumberAsABitmap) {
+    pixlettest::Folders folders;
+    QFile::copy(qEnvironmentVariable("SIGNSUITE_BIN_DIR") + "/ColorDef.INI",
+                folders.prog("ColorDef.INI"));
+    ui::WidgetsPrompter widgets;
+    TfrmMain form(widgets, folders.prog(""));
+    form.show();
+    form.toolButtons[12]->click(); // the sign frame: "&Save..." saves it
+    ASSERT_TRUE(form.actSave->isEnabled());
+
+    const auto save = [&](const QString& typed) {
+        FileDialogView seen;
+        onNextModal<QFileDialog>([&](QFileDialog* d) {
+            seen = readFileDialog(d);
+            enterFileName(d, typed.isEmpty() ? fileNameField(d)->text() : typed);
+        });
+        form.actSave->trigger();
+        return seen;
+    };
+    save(folders.path("sign9"));
+    const FileDialogView second = save(QString());
+    EXPECT_EQ(second.folder, folders.path(""));
+    EXPECT_EQ(second.name, "sign10.bmp");
+    EXPECT_EQ(second.types, QStringList{"Bitmap File"});
+    EXPECT_EQ(QDir(folders.path("")).entryList({"*.bmp"}, QDir::Files),
+              (QStringList{"sign10.bmp", "sign9.bmp"}));
+
+    // "Save Canvas..." proposes the name it showed last, as a bitmap too.
+    onNextModal<QFileDialog>([&](QFileDialog* d) { enterFileName(d, folders.path("wall")); });
+    form.actSaveCanvas->trigger();
+    FileDialogView canvas;
+    onNextModal<QFileDialog>([&](QFileDialog* d) {
+        canvas = readFileDialog(d);
+        d->reject();
+    });
+    form.actSaveCanvas->trigger();
+    EXPECT_EQ(canvas.name, "wall.bmp");
+    EXPECT_TRUE(QFile::exists(folders.path("wall.bmp")));
+
+    onNextModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    form.close();
 }
 
 } // namespace

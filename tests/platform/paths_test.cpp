@@ -178,6 +178,49 @@ TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
     EXPECT_EQ(resolvePath(QString()), QString());
 }
 
+TEST(ChosenFiles, TheExactSpellingFirstThenTheFileThatDiffersOnlyInCase) {
+    EnvGuard win("SIGNSUITE_WINDIR");
+    QTemporaryDir dir;
+    qputenv("SIGNSUITE_WINDIR", dir.filePath("settings").toUtf8());
+    const QString m = dir.filePath("Media");
+    for (const char* name : {"Show.seq", "show.seq", "OLD.SEQ", "NEWS.ANX", "news.ana"})
+        touch(m + "/" + name);
+
+    EXPECT_EQ(savedFilePath(m + "/Show.seq"), m + "/Show.seq");
+    EXPECT_EQ(savedFilePath(m + "/old.seq"), m + "/OLD.SEQ");
+    EXPECT_EQ(savedFilePath(dir.filePath("MEDIA/New.seq")), m + "/New.seq"); // a new file
+    // The files a message save replaces: each existing one once, in its real spelling.
+    EXPECT_EQ(filesReplacedBy({m + "/news.anx", m + "/news.ANA", m + "/news.ANB", m + "/NEWS.ANX"}),
+              (QStringList{m + "/NEWS.ANX", m + "/news.ana"}));
+    EXPECT_TRUE(filesReplacedBy({m + "/new.anx", m}).isEmpty()); // a folder is no file
+
+    // The chosen file itself; a new name in the kept case.
+    EXPECT_EQ(chosenFilePath(m + "/Show.seq", m + "/show.seq"), m + "/Show.seq");
+    EXPECT_EQ(chosenFilePath(m + "/New.seq", m + "/new.seq"), m + "/new.seq");
+    EXPECT_EQ(chosenFilePath(m + "/Old.seq", (m + "/Old.seq").toUpper()), m + "/OLD.SEQ");
+
+    // Show.seq and show.seq would both be SHOW.SEQ on the sign; long names keep apart.
+    touch(m + "/Christmas Party.bmp");
+    touch(m + "/christmas party.bmp");
+    const QList<SignNameClash> clashes =
+        signNameClashes({m + "/Show.seq", m + "/OLD.SEQ", m + "/Show.seq", m + "/show.seq",
+                         m + "/Christmas Party.bmp", m + "/christmas party.bmp"});
+    ASSERT_EQ(clashes.size(), 1);
+    EXPECT_EQ(clashes[0].first, m + "/Show.seq");
+    EXPECT_EQ(clashes[0].second, m + "/show.seq");
+    EXPECT_EQ(clashes[0].shortName, "SHOW.SEQ");
+    const QString said = signNameClashMessage(clashes[0]);
+    for (const QString& part : {m + "/Show.seq", m + "/show.seq", QString("SHOW.SEQ")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString();
+
+    EnvGuard home("HOME");
+    qputenv("HOME", "/home/op");
+    EXPECT_EQ(expandHome("~/bin/pixlet"), "/home/op/bin/pixlet");
+    EXPECT_EQ(expandHome("~"), "/home/op");
+    EXPECT_EQ(expandHome("~op/pixlet"), "~op/pixlet");
+    EXPECT_EQ(expandHome("/opt/~/pixlet"), "/opt/~/pixlet");
+}
+
 TEST(ShortNames, ValidNamesMapToThemselvesUpperCased) {
     const std::pair<const char*, bool> cases[] = {
         {"TRANS.INI", true},    {"run.seq", true},        {"A", true},

@@ -142,6 +142,22 @@ TEST_F(PlayListRunTest, RunTwiceGivesTheSameSignNamesWhenANeighbourComes) {
     EXPECT_EQ(platform::shortName(m_tmp.path() + "/data", "christmas carol.bmp"), "CHRIST~2.BMP");
 }
 
+TEST_F(PlayListRunTest, TwoFilesTheSignWouldKnowByOneNameStopTheRun) {
+    write(data("Logo.bmp"), "L");
+    write(data("logo.bmp"), "l");
+    write(data("inner.seq"), (data("logo.bmp") + "\r\n").toUtf8());
+    write(data("week.sch"),
+          (data("Logo.bmp") + ";00:00;23:59;1;;;\r\n" + data("inner.seq") + ";00:00;23:59;1;;;\r\n")
+              .toUtf8());
+    ASSERT_EQ(run(data("week.sch")), playlist::PlayListRunStatus::NameClash);
+    EXPECT_TRUE(m_sent.isEmpty());
+    ASSERT_EQ(m_warnings.size(), 1);
+    EXPECT_TRUE(m_warnings[0].contains(data("Logo.bmp")) &&
+                m_warnings[0].contains(data("logo.bmp")))
+        << m_warnings[0].toStdString();
+    EXPECT_FALSE(QFile::exists(local() + "/RUN.SCH"));
+}
+
 TEST_F(PlayListRunTest, MissingFilesAndFolders) {
     write(data("list.seq"), (data("gone.anx") + "\r\n").toUtf8());
     ASSERT_EQ(run(data("list.seq")), playlist::PlayListRunStatus::Done);

@@ -254,6 +254,21 @@ TEST_F(Publisher, APortThatCannotBeOpenedEndsTheGroupOnce) {
     EXPECT_EQ(outcome(1).state, SignState::NotBegun);
 }
 
+TEST_F(Publisher, ALineLostUnderOneSignEndsTheGroupInItsOwnWords) {
+    writeLocal("SHOW.BMP", bytes(60000));
+    for (std::uint8_t id : {1, 2})
+        addSign("COM1", id);
+    useSerialLine();
+    ASSERT_TRUE(
+        publisher().start(sendJob({"SHOW.BMP"}), {serialSign("One", 1), serialSign("Two", 2)}));
+    m_clock.advance(1000);
+    static_cast<Traced&>(*m_serial).inner().loseLink("The serial line COM1 was lost.");
+    runToEnd();
+    EXPECT_EQ(outcome(0).resultText, "The serial line COM1 was lost.");
+    EXPECT_EQ(outcome(1).state, SignState::NotBegun);
+    EXPECT_EQ(m_publisher->fatalError(), "The serial line COM1 was lost.");
+}
+
 TEST_F(Publisher, SixteenLinksKeepEveryPauseBeforeAPacket) {
     writeLocal("SHOW.BMP", bytes(20000));
     QList<publish::SignTarget> signs;

@@ -178,7 +178,12 @@ protected:
                 deliver(b);
             });
             m_t->setConnectedHandler([this] { reportConnected(); });
-            m_t->setErrorHandler([this](const QString& e) { reportError(e); });
+            m_t->setErrorHandler([this](const QString& e) {
+                if (m_t->lost())
+                    reportLost(e);
+                else
+                    reportError(e);
+            });
         }
         bool open() override {
             m_beforeOpen();
@@ -187,6 +192,8 @@ protected:
         bool isOpen() const override { return m_t->isOpen(); }
         bool write(QByteArrayView bytes) override { return m_t->write(bytes); }
         void close() override { m_t->close(); }
+
+        signlink::MemoryTransport& inner() { return *m_t; }
 
     private:
         std::unique_ptr<signlink::MemoryTransport> m_t;

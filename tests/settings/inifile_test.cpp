@@ -171,6 +171,9 @@ TEST(IniFileWrite, FollowsProfileRules) {
         // a new section follows the last line directly; a last line without end gets CR LF
         {"[A]\r\nx=1\r\n", "B", "k", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
         {"[A]\r\nx=1", "B", "k", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        // a key rewritten on a last line without end gets CR LF too
+        {"[A]\r\nx=1", "A", "x", "[A]\r\nx=v\r\n"},
+        {"[A]\r\nx=1\r\ny=2", "a", "Y", "[A]\r\nx=1\r\ny=v\r\n"},
         // CR alone is a line end: nothing is added after it
         {"[A]\rx=1\r", "A", "k", "[A]\rx=1\rk=v\r\n"},
         {"[A]\rx=1\r", "A", "x", "[A]\rx=v\r"},

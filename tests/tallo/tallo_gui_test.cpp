@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/windowfitcheck.h"
+
+#include "tests/ui/realdialog.h"
+
 namespace {
 
 const QByteArray kExample = "@@@@@@@@@@@@@@@@@@@@@@{P,N=07,M=ZOR}\r\n{F,SCORE.TX2}\r\n{W}\r\n"
@@ -114,6 +118,25 @@ TEST_F(TalloGui, StartsOnNonameInTheWorkFolderWithTheStatusPanels) {
     EXPECT_EQ(f.imPreview->size(), QSize(432, 162));
 }
 
+TEST_F(TalloGui, MainWindowAndDialogsFitTheScreen) {
+    TMainForm& f = form();
+    f.show();
+    EXPECT_TRUE(fitsTheScreen(&f));
+    EXPECT_TRUE(hasThePartSizeAt96Dpi(&f, QSize(650, 480)));
+    m_prompter.answerDialog(QDialog::Rejected, [](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(fitsTheScreen(&d));
+        EXPECT_TRUE(hasThePartSizeAt96Dpi(&d, QSize(430, 400)));
+    });
+    f.btFieldClick(0);
+    m_prompter.answerDialog(QDialog::Rejected, [](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(fitsTheScreen(&d));
+        EXPECT_TRUE(hasThePartSizeAt96Dpi(&d, QSize(395, 300)));
+    });
+    f.SetupClick();
+}
+
 TEST_F(TalloGui, StartsOnTheLastScoreFileUnlessItIsNone) {
     writeFile("docs/game.scr",
               "[Frame]\r\nSign ID=150\r\n[TEXT 0]\r\nString=GO\r\nText Type=1\r\n");
@@ -163,6 +186,48 @@ TEST_F(TalloGui, NewThenSaveWritesNonameBesideThePreviousFile) {
     ASSERT_TRUE(form().SaveClick());
     EXPECT_TRUE(readFile("docs/NONAME.SCR").contains("String=x"));
     EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+TEST_F(TalloGui, TheChosenFileAndItsRealFolderAreUsedThoughTheNameIsUpperCase) {
+    writeFile("docs/Game.scr", "[Frame]\r\nSign ID=4\r\n");
+    writeFile("docs/GAME.SCR", "[Frame]\r\nSign ID=9\r\n");
+    m_prompter.answerFile(path("docs/Game.scr"));
+    form().OpenClick();
+    EXPECT_EQ(form().document().fileName, path("docs/Game.scr").toUpper());
+    EXPECT_EQ(form().seSignId->value(), 4);
+
+    // Every dialog starts in the file's real folder.
+    m_prompter.clear();
+    form().OpenClick();
+    form().SaveAsClick();
+    form().ImportClick();
+    form().ExportClick();
+    ASSERT_EQ(m_prompter.asked().size(), 4);
+    for (const auto& a : m_prompter.asked())
+        EXPECT_EQ(a.folder, path("docs")) << a.caption.toStdString();
+
+    // Save writes the chosen file, not its upper-case twin.
+    type(0, QStringLiteral("x"));
+    ASSERT_TRUE(form().SaveClick());
+    EXPECT_TRUE(readFile("docs/Game.scr").contains("String=x"));
+    EXPECT_EQ(readFile("docs/GAME.SCR"), "[Frame]\r\nSign ID=9\r\n");
+}
+
+TEST_F(TalloGui, TheRealSaveDialogOpensInTheCurrentFilesFolder) {
+    ui::WidgetsPrompter widgets;
+    m_env.prompter = &widgets;
+    writeFile("docs/Game.scr", "[Frame]\r\nSign ID=4\r\n");
+    form().openRequested(path("docs/Game.scr"));
+    FileDialogView seen;
+    onNextModal<QFileDialog>([&](QFileDialog* d) {
+        seen = readFileDialog(d);
+        d->reject();
+    });
+    form().SaveAsClick();
+    EXPECT_EQ(seen.folder, path("docs"));
+    EXPECT_EQ(seen.types, (QStringList{"Score files(*.scr)", "All files(*.*)"}));
+    EXPECT_EQ(seen.listed, QStringList{"Game.scr"});
+    EXPECT_EQ(form().document().fileName, path("docs/Game.scr").toUpper());
 }
 
 TEST_F(TalloGui, NonScoreFileLeavesDocumentAndName) {

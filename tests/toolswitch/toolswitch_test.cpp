@@ -80,6 +80,10 @@ TEST(ToolSwitch, TitlesOfBothFamilies) {
     const SwitchOutcome out = switchToTool(longPath + "x.exe", Family::Second);
     EXPECT_EQ(out.kind, SwitchOutcome::Refused);
     EXPECT_EQ(out.caption, "Warning...");
+    // The message names the path by its ends, short enough for a message box.
+    EXPECT_LT(out.message.size(), 200);
+    EXPECT_TRUE(out.message.contains("/opt/aaa")) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains("ax.exe")) << out.message.toStdString();
 }
 
 TEST(ToolSwitch, ApplicationTitles) {
@@ -178,6 +182,13 @@ TEST(ToolSwitch, MissingProgramGivesTheStartMessages) {
     out = switchToTool("broken.exe", Family::First, empty.path());
     EXPECT_EQ(out.code, 11);
     EXPECT_EQ(out.message, "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).");
+
+    // A leading "~" is the home folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", empty.path().toUtf8());
+    EXPECT_EQ(switchToTool("~/Broken", Family::Second).code, 11);
+    EXPECT_EQ(switchToTool("~/Broken", Family::First).code, 11);
+    qputenv("HOME", home);
     qunsetenv("SIGNSUITE_WINDIR");
 }
 

@@ -1,4 +1,5 @@
 #include "signfixture.h"
+#include "tests/ui/windowfitcheck.h"
 
 #include "common/link/packet.h"
 #include "common/platform/paths.h"
@@ -98,6 +99,24 @@ TEST_F(SignFixture, SendFileSkipsPlayListsAndListsTheSign) {
     EXPECT_TRUE(f.lbFreeSpace->text().startsWith("1 file(s)   "));
     EXPECT_TRUE(f.lbFreeSpace->text().endsWith("bytes free"));
     EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('|').toStdString();
+}
+
+TEST_F(SignFixture, FilesTheSignWouldKnowByOneNameAreNamedAndNothingIsSent) {
+    seedTcpSettings();
+    writeFile(mediaFolder() + "Logo.bmp", "upper");
+    writeFile(mediaFolder() + "logo.bmp", "lower");
+    writeFile(mediaFolder() + "NEWS.ANX", "N");
+    TMainForm& f = createForm();
+    const size_t before = m_links.size();
+    f.selectLocalFiles({"Logo.bmp", "NEWS.ANX", "logo.bmp"});
+    f.btSendClick();
+    EXPECT_EQ(m_links.size(), before); // no link was opened
+    EXPECT_TRUE(signFiles().isEmpty());
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const QString said = m_prompter.messages().first();
+    EXPECT_TRUE(said.contains(mediaFolder() + "Logo.bmp") &&
+                said.contains(mediaFolder() + "logo.bmp") && said.contains("LOGO.BMP"))
+        << said.toStdString();
 }
 
 TEST_F(SignFixture, VerifyAfterSendFetchesTheFileBackAndReportsADifference) {
@@ -496,6 +515,14 @@ TEST_F(SignFixture, LocalFileCommands) {
     EXPECT_FALSE(QFile::exists(mediaFolder() + "COPY.BMP"));
     EXPECT_FALSE(QFile::exists(mediaFolder() + "NEWS.ANX"));
     EXPECT_FALSE(f.btSend->isEnabled());
+}
+
+TEST_F(SignFixture, MainWindowFitsTheScreen) {
+    seedTcpSettings();
+    TMainForm& f = createForm();
+    f.show();
+    f.lbFreeSpace->setText("128 file(s)   1,234,567,890 bytes free");
+    EXPECT_TRUE(fitsTheScreen(&f));
 }
 
 } // namespace

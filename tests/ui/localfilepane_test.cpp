@@ -19,22 +19,12 @@ using namespace ui;
 
 namespace {
 
-class PaneTest : public ::testing::Test {
+class PaneTest : public FolderTest {
 protected:
     void SetUp() override {
         ensureApp();
         for (const char* name : {"LOGO.BMP", "news.anx", "README", "SHOW.SEQ"})
             write(name, name);
-    }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-    void write(const QString& name, const QByteArray& data) {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-    QByteArray read(const QString& name) const {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList listed(const LocalFilePane& p) const {
         QStringList names;
@@ -47,7 +37,6 @@ protected:
         p->setFolder(m_dir.path());
         return p;
     }
-    QTemporaryDir m_dir;
     ScriptedPrompter m_prompter;
 };
 
@@ -92,13 +81,18 @@ TEST_F(PaneTest, MoveToReplacesOnlyWhenAskedAndNeverTheFileItself) {
         const char* target;
         QByteArray logoAfter, targetAfter;
         bool warned;
+        bool asked = false; // the overwrite question
     } cases[] = {
-        // Confirming the proposed path (the file itself) keeps the file.
+        // Confirming the proposed path (the file itself) keeps the file, unasked; so does a
+        // name that differs from it only in case.
         {true, "LOGO.BMP", "LOGO.BMP", "LOGO.BMP", false},
         {false, "LOGO.BMP", "LOGO.BMP", "LOGO.BMP", false},
         {true, "./sub/../LOGO.BMP", "LOGO.BMP", "LOGO.BMP", false},
-        // An existing file of the chosen name: replaced, or the move is refused.
-        {true, "news.anx", "", "LOGO.BMP", false},
+        {true, "logo.bmp", "LOGO.BMP", "", false},
+        // An existing file of the chosen name: replaced after the question, or the move is
+        // refused; a name differing only in case is that file.
+        {true, "news.anx", "", "LOGO.BMP", false, true},
+        {true, "NEWS.ANX", "", "", false, true},
         {false, "news.anx", "LOGO.BMP", "news.anx", true},
         {true, "NEW.BMP", "", "LOGO.BMP", false},
     };
@@ -113,10 +107,18 @@ TEST_F(PaneTest, MoveToReplacesOnlyWhenAskedAndNeverTheFileItself) {
         p->selectFiles({"LOGO.BMP"});
         m_prompter.answer(Button::Yes);
         m_prompter.answerFile(path(c.target));
+        if (c.asked)
+            m_prompter.answer(Button::Yes);
+        if (c.warned)
+            m_prompter.answer(Button::Ok);
         p->MoveToClick();
         EXPECT_EQ(m_prompter.asked()[1].folder, path("LOGO.BMP"));
+        EXPECT_EQ(m_prompter.asked().size(), 2 + int(c.asked) + int(c.warned)) << c.target;
+        EXPECT_EQ(m_prompter.unanswered(), 0) << c.target;
         EXPECT_EQ(read("LOGO.BMP"), c.logoAfter) << c.target;
         EXPECT_EQ(read(c.target), c.targetAfter) << c.target;
+        if (QString(c.target).toLower() == "news.anx" && c.replaces)
+            EXPECT_EQ(read("news.anx"), "LOGO.BMP") << "written in its real spelling";
         EXPECT_EQ(!m_prompter.messages().filter("could not be moved").isEmpty(), c.warned);
         EXPECT_EQ(removed.count(), 1);
         QFile::remove(path("NEW.BMP"));

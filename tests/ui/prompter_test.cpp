@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,10 +50,11 @@ TEST(ScriptedPrompter, RecordsQuestionsAndAnswersFromTheQueue) {
     EXPECT_EQ(p.messages()[1], "Sign ID can't equal 0,Please change it");
 }
 
-TEST(DialogFilter, DocumentFiltersBecomeCaseBlindQtFilters) {
+TEST(DialogFilter, DocumentFiltersBecomeQtFiltersWhoseTextsReadAsGiven) {
+    // The dialogs hide the bracketed masks: the list reads "Seq Files (*.seq)".
     EXPECT_EQ(dialogFilter("Seq Files (*.seq)|*.seq|All Files (*.*)|*.*"),
-              "Seq Files (*.seq) (*.[sS][eE][qQ]);;All Files (*.*) (*.*)");
-    EXPECT_EQ(dialogFilter("Seq & Sch|*.seq;*.sch"), "Seq & Sch (*.[sS][eE][qQ] *.[sS][cC][hH])");
+              "Seq Files (*.seq) (*.seq);;All Files (*.*) (*)");
+    EXPECT_EQ(dialogFilter("Seq & Sch|*.seq;*.sch"), "Seq & Sch (*.seq *.sch)");
     EXPECT_EQ(dialogFilter("Bitmaps (*.bmp)"), "Bitmaps (*.bmp)"); // already Qt's form
     ScriptedPrompter p;
     p.answerFile("/m/a.seq");
@@ -77,5 +80,45 @@ TEST(ScriptedPrompter, SubDialogsAreFilledAndAnswered) {
     p.answer(Button::Ok);
     EXPECT_EQ(p.exec(dialog), QDialog::Rejected);
     EXPECT_EQ(p.exec(dialog), QDialog::Rejected);
+    EXPECT_EQ(p.unanswered(), 2);
+}
+
+TEST(SaveQuestion, NamesEveryExistingFileTheSaveWritesMatchedWithoutRegardToCase) {
+    QTemporaryDir dir;
+    for (const char* name : {"SHOW.ANX", "show.ana"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // An ANX message writes its .ANA and .ANB too.
+    const auto message = [](const QString& chosen) {
+        const QString stem = chosen.left(chosen.lastIndexOf('.'));
+        return QStringList{chosen, stem + ".ANA", stem + ".ANB"};
+    };
+    ScriptedPrompter p;
+    p.answerFile(dir.filePath("Show.anx"));
+    p.answer(Button::Yes);
+    // The file to write is the one that differs from the chosen name only in case.
+    EXPECT_EQ(p.saveFileName(nullptr, "Save As", dir.path(), "x", "ANX", message),
+              dir.filePath("SHOW.ANX"));
+    ASSERT_EQ(p.asked().size(), 2);
+    EXPECT_EQ(p.asked()[1].kind, ScriptedPrompter::Kind::Message);
+    EXPECT_EQ(p.asked()[1].caption, "Save As");
+    EXPECT_EQ(p.asked()[1].text, "These files already exist:\n" + dir.filePath("SHOW.ANX") + "\n" +
+                                     dir.filePath("show.ana") + "\nDo you want to replace them?");
+    EXPECT_EQ(p.asked()[1].buttons, Button::Yes | Button::No);
+
+    // No, or no answer, goes back to the dialog; a new name asks nothing.
+    p.clear();
+    p.answerFile(dir.filePath("show.anx"));
+    p.answer(Button::No);
+    p.answerFile(dir.filePath("new.anx"));
+    EXPECT_EQ(p.saveFileName(nullptr, "Save As", dir.path(), "x", "ANX", message),
+              dir.filePath("new.anx"));
+    ASSERT_EQ(p.asked().size(), 3);
+    EXPECT_EQ(p.asked()[2].kind, ScriptedPrompter::Kind::SaveFile);
+    EXPECT_EQ(p.asked()[2].folder, dir.filePath("SHOW.ANX")); // proposed again
+    p.clear();
+    p.answerFile(dir.filePath("show.anx"));
+    EXPECT_EQ(p.saveFileName(nullptr, "Save As", dir.path(), "x", "ANX", message), QString());
     EXPECT_EQ(p.unanswered(), 2);
 }
