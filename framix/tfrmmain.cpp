@@ -214,13 +214,19 @@ void TfrmMain::buildWindow() {
     left->addWidget(cbFilter);
     left->addWidget(lbSource, 1);
     left->addWidget(lbDirectory);
+    // "DATABASE" above the speed folders: the column stays narrow, so the text row and
+    // the frame row keep room on a 750-pixel window.
     auto* dirRow = new QHBoxLayout;
     dirRow->addWidget(btDatabase);
-    for (QPushButton* b : {bt1, bt2, bt3}) {
-        b->setMaximumWidth(22);
-        dirRow->addWidget(b);
-    }
+    dirRow->addStretch();
     left->addLayout(dirRow);
+    auto* speedRow = new QHBoxLayout;
+    for (QPushButton* b : {bt1, bt2, bt3}) {
+        b->setMaximumWidth(28);
+        speedRow->addWidget(b);
+    }
+    speedRow->addStretch();
+    left->addLayout(speedRow);
     left->addWidget(lbSize);
     auto* prevRow = new QHBoxLayout;
     prevRow->addWidget(btPreview);
@@ -358,10 +364,16 @@ void TfrmMain::buildWindow() {
     ui::compactButtons({btDatabase, btPreview, btRefresh, btInsert, btReplace, btDelete, btBlank,
                         btTravel, btText, btDelText, btDelAll, btUpdate, btTravelSpeed,
                         btFunctions});
-    // The filter box may be narrower than its longest entry.
-    cbFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbFilter->setMinimumContentsLength(8);
+    // The boxes may be narrower than their longest entries (a font family's name can be
+    // long), so the text edit keeps its room.
+    for (auto [box, length] : {std::pair{cbFilter, 8}, {cbFont, 12}, {cbSize, 3}, {cbFrames, 3}}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(length);
+    }
 
+    // Rows of many small controls stand closer than the style's spacing.
+    for (QHBoxLayout* row : {textRow1, textRow2, frameRow1, frameRow2})
+        row->setSpacing(4);
     auto* grid = new QHBoxLayout(central);
     grid->addLayout(left, 2);
     grid->addLayout(middle, 0);

@@ -161,8 +161,10 @@ void fitWindowSize(QWidget* window, QSize size, Placement placement) {
     const QSize room = windowRoom(window);
     QSize need = neededSize(window);
     if (need.width() > room.width() || need.height() > room.height()) {
+        // What cannot be shown whole scrolls in as much of the screen as it needs.
         makeScrollable(window);
-        need = neededSize(window).boundedTo(room);
+        neededSize(window); // the layout takes the scroll area's smaller minimum
+        need = need.boundedTo(room);
     }
     QSize part = size.isEmpty() ? window->sizeHint() : size;
     if (!part.isValid())
