@@ -3,8 +3,8 @@
 # Each built program run as a user without a display would run it: "--help" prints the usage
 # on the standard output and exits 0 (a program that opened a window would fail without a
 # display), and the command's manual page in desktop/man is well formed, has the usual
-# sections and names exactly the options the usage names. "signsim --show" without a
-# display says why and exits 2.
+# sections, names exactly the options the usage names and every exit status it names.
+# "signsim --show" without a display says why and exits 2.
 set -uo pipefail
 bin=$1 src=$2
 shift 2
@@ -50,6 +50,11 @@ for p in "$@"; do
     fail "$p: --help and $cmd.1 name different options (< usage only, > page only):
 $(diff "$tmp/help-options" "$tmp/page-options" | grep '^[<>]')"
   fi
+  # Every exit status the usage names ("14 when the line went away") is on the page too.
+  awk '/^[A-Z]/ { keep = ($0 == "EXIT STATUS") } keep' "$tmp/page" >"$tmp/page-exit"
+  for n in $(grep -oE '\b[0-9]+ (when|for)\b' "$tmp/help" | cut -d' ' -f1 | sort -un); do
+    grep -qw "$n" "$tmp/page-exit" || fail "$p: --help names exit status $n, $cmd.1 does not"
+  done
 done
 
 for p in "$@"; do
