@@ -673,6 +673,9 @@ void TfrmMain::miSaveAsClick() {
     const QString chosen = m_prompter.saveFileName(
         this, QStringLiteral("Save As Sequence File"), QString(), ui::dialogFilter(kSaveFilter),
         QStringLiteral("txt"), [](const QString& text) {
+            // A name the rule refuses writes nothing: no question before the refusal.
+            if (!linex::isValidMessageName(text))
+                return QStringList{};
             const linex::MessagePaths files = linex::messagePaths(text);
             return QStringList{files.text, files.page};
         });

@@ -418,6 +418,9 @@ TEST_F(Editor, AMessageOnTheCommandLineOpensAtStartUp) {
 
 TEST_F(Editor, SaveAsRefusesLongNames) {
     TfrmMain& w = start();
+    QFile existing(path("msg/LONGNAME1.TXT")); // refused without a question about replacing it
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
     prompter.answerFile(path("msg/LONGNAME1.TXT"));
     w.miSaveAsClick();
     EXPECT_EQ(prompter.messages(),
