@@ -30,7 +30,8 @@ set(_pch_widgets ${_pch_gui}
 set(_pch_test <gtest/gtest.h> <QTemporaryDir>)
 
 set(_pch_source ${CMAKE_BINARY_DIR}/suite_pch.cpp)
-file(WRITE ${_pch_source} "// The precompiled header's own translation unit.\n")
+# Written only when it changes, so that configuring again rebuilds nothing.
+file(CONFIGURE OUTPUT ${_pch_source} CONTENT "// The precompiled header's own translation unit.\n")
 
 # suite_pch_<tier>: a small object library that makes the tier's header.
 function(_suite_pch_host tier headers)

@@ -3,6 +3,7 @@
 #include "common/platform/paths.h"
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
+#include "common/ui/startup.h"
 #include "common/ui/toolsmenu.h"
 #include "cuedeck/core/cuedeckrules.h"
 #include "cuedeck/tfrmmain.h"
@@ -10,8 +11,20 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace {
+
+const char kUsage[] =
+    "Usage: signsuite-cuedeck [FILE]\n"
+    "\n"
+    "Opens the Sequence/Scheduler, on FILE (a sequence or schedule) when given.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const auto rc = ui::answerHelp(argc, argv, kUsage))
+        return *rc;
     QApplication app(argc, argv);
+    ui::setDesktopIdentity(QStringLiteral("cuedeck"));
     QApplication::setApplicationName(QLatin1String(cuedeck::kApplicationTitle));
     // Listen under the title so that the other programs' Tools menus find this one.
     platform::InstanceChannel channel;

@@ -5,6 +5,7 @@
 #include "common/platform/paths.h"
 #include "common/settings/framixini.h"
 #include "common/toolswitch/toolswitch.h"
+#include "common/ui/startup.h"
 #include "common/ui/toolsmenu.h"
 #include "framix/core/script.h"
 #include "framix/tfrmmain.h"
@@ -18,6 +19,16 @@
 #include <cstdio>
 
 namespace {
+
+const char kUsage[] =
+    "Usage: signsuite-framix [FILE.ANX]\n"
+    "       signsuite-framix --script FILE|-\n"
+    "\n"
+    "Opens the Message Editor, on FILE.ANX when given.\n"
+    "\n"
+    "  --script FILE|-  run the editor's operations, one a line, from FILE (- for the standard\n"
+    "                   input) without a window; Framix.INI is read, never written. Exit status\n"
+    "                   1 when the editor refuses a line, 2 for a line that is no command.\n";
 
 // "framix --script FILE|-": Framix.INI is read, never written; no display is needed.
 int runHeadless(int argc, char** argv, const QString& file) {
@@ -59,13 +70,15 @@ int runHeadless(int argc, char** argv, const QString& file) {
 }
 
 int usage() {
-    QTextStream(stderr) << "usage: framix [FILE.ANX]\n       framix --script FILE|-\n";
+    QTextStream(stderr) << kUsage;
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto rc = ui::answerHelp(argc, argv, kUsage))
+        return *rc;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--script")) {
@@ -73,10 +86,9 @@ int main(int argc, char** argv) {
                 return usage();
             return runHeadless(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
         }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-            return usage();
     }
     QApplication app(argc, argv);
+    ui::setDesktopIdentity(QStringLiteral("framix"));
     // Announced under its title, so the Tools menus of the other programs find it.
     platform::InstanceChannel channel;
     toolswitch::announce(toolswitch::applicationTitle(toolswitch::Program::Framix), channel);

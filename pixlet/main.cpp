@@ -6,6 +6,7 @@
 #include "common/settings/framixini.h"
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
+#include "common/ui/startup.h"
 #include "common/ui/toolsmenu.h"
 #include "pixlet/core/palette.h"
 #include "pixlet/core/script.h"
@@ -20,6 +21,16 @@
 #include <cstdio>
 
 namespace {
+
+const char kUsage[] =
+    "Usage: signsuite-pixlet [FILE]\n"
+    "       signsuite-pixlet --script [FILE|-]\n"
+    "\n"
+    "Opens the Graphics Editor, on FILE (a bitmap or JPEG picture) when given.\n"
+    "\n"
+    "  --script [FILE|-]  run drawing commands, one a line, from FILE (- or none for the\n"
+    "                     standard input) on a black canvas without a window; the first\n"
+    "                     failing line ends the run with exit status 1\n";
 
 int runScript(int argc, char** argv) {
     // Headless: system fonts work without a display on the offscreen platform.
@@ -49,10 +60,13 @@ int runScript(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto rc = ui::answerHelp(argc, argv, kUsage))
+        return *rc;
     if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--script"))
         return runScript(argc, argv);
 
     QApplication app(argc, argv);
+    ui::setDesktopIdentity(QStringLiteral("pixlet"));
     // Found by its title from the other programs' Tools menus.
     platform::InstanceChannel channel;
     toolswitch::announce(toolswitch::applicationTitle(toolswitch::Program::Pixlet), channel);

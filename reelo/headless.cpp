@@ -22,11 +22,14 @@ namespace reelo {
 
 namespace {
 
-// Passes steps to the writer and failures to the error stream.
+// Passes the steps that start before endMs to the writer, and failures to the error stream.
 class Forward : public player::PresentSink {
 public:
-    Forward(player::PresentSink& to, QTextStream& err) : m_to(to), m_err(err) {}
+    Forward(player::PresentSink& to, QTextStream& err, std::int64_t endMs)
+        : m_to(to), m_err(err), m_endMs(endMs) {}
     void present(const player::PresentedStep& step) override {
+        if (step.startMs >= m_endMs)
+            return;
         ++steps;
         m_to.present(step);
     }
@@ -36,6 +39,7 @@ public:
 private:
     player::PresentSink& m_to;
     QTextStream& m_err;
+    std::int64_t m_endMs;
 };
 
 // Gives the finished temporary file the target's name, replacing what stood there.
@@ -131,20 +135,23 @@ int renderHeadless(const PlayerOptions& o, const QString& fontFolder, const QStr
 
     platform::VirtualClock clock(QDateTime::currentDateTime()); // fields show the time of the run
     player::SeededRandom random(1);
-    Forward sink(*writer, err);
+    // The rendering covers --max-seconds of sign time and not a step more.
+    const std::int64_t limitMs = std::int64_t(o.maxSeconds) * 1000;
+    Forward sink(*writer, err, limitMs);
     bool cut = false;
     {
         player::Engine engine(clock, random, sink, o.signWidth, o.signHeight);
         engine.setFontFolder(fontFolder);
         engine.setFormatCodes(dateCode, timeCode);
         engine.play(o.file, [] {});
-        if (!clock.runUntilIdle(std::int64_t(o.maxSeconds) * 1000)) {
+        if (!clock.runUntilIdle(limitMs)) {
             cut = true;
             engine.requestStop();
             clock.runUntilIdle();
         }
     }
-    const bool ok = frames ? frames->finish() : gif->finish();
+    const std::optional<std::int64_t> end = cut ? std::optional(limitMs) : std::nullopt;
+    const bool ok = frames ? frames->finish(end) : gif->finish(end);
     if (!ok) {
         err << (frames ? frames->error() : gif->error()) << Qt::endl;
         return 1;
@@ -162,7 +169,7 @@ int renderHeadless(const PlayerOptions& o, const QString& fontFolder, const QStr
     if (cut)
         out << "Stopped after " << o.maxSeconds
             << " s of sign time (--max-seconds); the rest was not rendered" << Qt::endl;
-    out << sink.steps << " steps, " << clock.nowMs() << " ms, written to "
+    out << sink.steps << " steps, " << (cut ? limitMs : clock.nowMs()) << " ms, written to "
         << QDir::toNativeSeparators(o.output) << Qt::endl;
     return 0;
 }

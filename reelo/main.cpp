@@ -5,6 +5,7 @@
 #include "common/settings/transini.h"
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
+#include "common/ui/startup.h"
 #include "reelo/headless.h"
 #include "reelo/messageport.h"
 #include "reelo/playeroptions.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    ui::setDesktopIdentity(QStringLiteral("reelo"));
     QApplication::setApplicationName(QStringLiteral("~Reelo"));
     platform::InstanceChannel channel;
     if (toolswitch::singleInstanceStart(toolswitch::Program::Reelo, channel) ==

@@ -23,9 +23,9 @@ bool toInt(const QString& text, int& value, QString& error) {
 
 QString usage() {
     return QStringLiteral(
-        "Usage: reelo FILE WIDTH HEIGHT [MODE]\n"
-        "       reelo --frames DIR [--max-seconds N] FILE WIDTH HEIGHT\n"
-        "       reelo --gif OUT.gif [--max-seconds N] FILE WIDTH HEIGHT\n"
+        "Usage: signsuite-reelo FILE WIDTH HEIGHT [MODE]\n"
+        "       signsuite-reelo --frames DIR [--max-seconds N] FILE WIDTH HEIGHT\n"
+        "       signsuite-reelo --gif OUT.gif [--max-seconds N] FILE WIDTH HEIGHT\n"
         "\n"
         "Plays an ANX message (.ANX) or a sign text file (.TXT) as a sign of WIDTH x HEIGHT\n"
         "pixels (at most 512 x 256) would. MODE 0 opens the preview window with its tool bar;\n"

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -54,8 +55,10 @@ const char* kUsage =
     "  --modem          a modem answers AT commands until a dial connects\n"
     "  --fault KIND     show a fault: %1\n"
     "  --log FILE       append what the sign receives and does to FILE\n"
-    "  --show           a window that plays what the sign holds, as round LEDs\n"
-    "  --scale N        screen pixels per LED in the window (1 to 32, default 6)\n"
+    "  --show           a window that plays what the sign holds, as round LEDs (needs a\n"
+    "                   display; the window can be resized)\n"
+    "  --scale N        screen pixels per LED in the window (1 to 32; default 6, or the\n"
+    "                   largest that fits the screen)\n"
     "  --record DIR     write what the sign shows as DIR/frame-NNNNNN.png and\n"
     "                   DIR/manifest.csv (no display needed); those of an earlier\n"
     "                   recording there are removed first\n"
@@ -79,7 +82,7 @@ struct Options {
     QString logFile;
     signsim::SignConfig sign;
     bool show = false;
-    int scale = 6;
+    int scale = 0; // 0: the default, or what fits the screen
     QString recordFolder;
     int width = 128;
     int height = 32;
@@ -235,6 +238,14 @@ QString parseOptions(const QStringList& args, Options* o, bool* help) {
     return QString();
 }
 
+// True when Qt can be expected to find a screen for the window: a platform chosen for it,
+// or an X11 or Wayland display named. Without one Qt would abort the program.
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -242,8 +253,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     // A fleet never shows a window: the option is refused below, without a display.
+    const bool wantsHelp =
+        arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
     const bool wantsWindow = arguments.contains(QStringLiteral("--show")) &&
-                             !arguments.contains(QStringLiteral("--signs"));
+                             !arguments.contains(QStringLiteral("--signs")) && !wantsHelp;
+    if (wantsWindow && !hasDisplay()) {
+        QTextStream(stderr) << "signsim: --show needs a display, and there is no display "
+                               "(DISPLAY is not set); --record DIR writes what the sign shows "
+                               "without one\n";
+        return 2;
+    }
     // Only the window needs a display; the sign itself and its recorder run without one.
     std::unique_ptr<QCoreApplication> application =
         wantsWindow ? std::make_unique<QApplication>(argc, argv)
@@ -482,8 +501,12 @@ int main(int argc, char** argv) {
         fanout.sinks.push_back(recorder.get());
     }
     if (opt.show) {
-        window = std::make_unique<signsim::SignWindow>(opt.sign.signId, opt.width, opt.height,
-                                                       opt.scale);
+        int scale = opt.scale > 0 ? opt.scale : signsim::SignWindow::kDefaultScale;
+        if (const QScreen* screen = QGuiApplication::primaryScreen(); opt.scale == 0 && screen)
+            scale = signsim::SignWindow::fittingScale(QSize(opt.width, opt.height),
+                                                      screen->availableGeometry().size());
+        window =
+            std::make_unique<signsim::SignWindow>(opt.sign.signId, opt.width, opt.height, scale);
         fanout.sinks.push_back(window.get());
     }
     if (!fanout.sinks.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The virtual sign's window: the LED panel at its scale, nothing else.
+// The virtual sign's window: the LED panel, nothing else. The window can be resized; the LEDs
+// then take the largest scale that fits, centred on black.
 #include "signsim/ledpanel.h"
 #include "signsim/signshow.h"
 
@@ -14,8 +15,15 @@ public:
     // which no eye follows, and each drawing of a 512 x 256 panel costs a few milliseconds.
     static constexpr int kFrameMs = 25;
 
-    // Caption "Virtual sign - <ID> - <W> x <H>"; the window is the panel's size.
+    // The scale when none is asked for.
+    static constexpr int kDefaultScale = 6;
+
+    // Caption "Virtual sign - <ID> - <W> x <H>"; the window starts at the panel's size.
     SignWindow(int signId, int width, int height, int scale, QWidget* parent = nullptr);
+
+    // The scale a sign of signSize opens with on a screen area of available: the default,
+    // or the largest scale (at least 1) whose window, with room for its frame, fits there.
+    static int fittingScale(QSize signSize, QSize available);
 
     // Keeps the newest screen; the panel is drawn from it within kFrameMs.
     void showScreen(const QImage& screen, std::int64_t atMs) override;
@@ -23,11 +31,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void drawPending();
+    // Where the panel's picture lies in the window.
+    QPoint panelOrigin() const;
 
+    QSize m_signSize;
     LedPanel m_panel;
+    QImage m_screen; // the screen last drawn, to draw again at another scale
     QImage m_pending;
     QTimer* m_frameTimer;
 };

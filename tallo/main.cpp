@@ -2,6 +2,7 @@
 #include "common/platform/instance.h"
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
+#include "common/ui/startup.h"
 #include "common/ui/toolsmenu.h"
 #include "tallo/tmainform.h"
 
@@ -11,12 +12,21 @@
 
 namespace {
 
+const char kUsage[] =
+    "Usage: signsuite-tallo [FILE.SCR]\n"
+    "\n"
+    "Opens the Score Editor, on FILE.SCR when given. A second start hands its file to the\n"
+    "running editor, which comes to the front.\n";
+
 const QByteArray kOpenRequest = QByteArrayLiteral("open");
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto rc = ui::answerHelp(argc, argv, kUsage))
+        return *rc;
     QApplication app(argc, argv);
+    ui::setDesktopIdentity(QStringLiteral("tallo"));
     const QString title = toolswitch::applicationTitle(toolswitch::Program::Tallo);
     QApplication::setApplicationName(title);
     const QStringList args = app.arguments().mid(1);

@@ -5,6 +5,7 @@
 #include "common/settings/transini.h"
 #include "common/toolswitch/toolswitch.h"
 #include "common/ui/prompter.h"
+#include "common/ui/startup.h"
 #include "common/ui/toolsmenu.h"
 #include "trans/core/firstrun.h"
 #include "trans/tcommform.h"
@@ -15,6 +16,18 @@
 #include <QTextStream>
 
 namespace {
+
+const char kUsage[] =
+    "Usage: signsuite-trans\n"
+    "       signsuite-trans --seed-settings [MEDIA_FOLDER]\n"
+    "\n"
+    "Opens Sign Communication, which sends files and commands to the signs of the sign table.\n"
+    "A second start brings the running window to the front.\n"
+    "\n"
+    "  --seed-settings [MEDIA_FOLDER]\n"
+    "                  without a window: when TRANS.INI does not exist yet, write one whose\n"
+    "                  sign table reaches the virtual sign (127.0.0.1, ID 1, TCP/IP), with the\n"
+    "                  local pane on MEDIA_FOLDER; settings that exist are kept\n";
 
 // "trans --seed-settings [MEDIA_FOLDER]": prepares the first run (no window); the local
 // pane then opens on the media folder, when one is given and exists.
@@ -44,6 +57,8 @@ int seedSettings(const QString& mediaFolder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto rc = ui::answerHelp(argc, argv, kUsage))
+        return *rc;
     for (int i = 1; i < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--seed-settings")) {
             QCoreApplication core(argc, argv);
@@ -51,6 +66,7 @@ int main(int argc, char** argv) {
         }
 
     QApplication app(argc, argv);
+    ui::setDesktopIdentity(QStringLiteral("trans"));
     // One Trans at a time: a second start brings the first to the front and ends.
     platform::InstanceChannel channel;
     if (toolswitch::singleInstanceStart(toolswitch::Program::Trans, channel) ==

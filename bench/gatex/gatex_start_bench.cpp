@@ -39,8 +39,10 @@ public:
             dup2(fds[1], 9);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
+            // -noreset: the server would otherwise reset whenever one iteration's launcher
+            // leaves, and the next might find no display.
             execlp("Xvfb", "Xvfb", "-displayfd", "9", "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace player {
 
 FrameWriter::FrameWriter(QString folder) : m_folder(std::move(folder)) {
@@ -62,10 +64,12 @@ void FrameWriter::appendPending(std::int64_t duration) {
                       .arg(m_pending->file);
 }
 
-bool FrameWriter::finish() {
+bool FrameWriter::finish(std::optional<std::int64_t> endMs) {
     if (m_pending && m_error.isEmpty()) {
-        // The last screen lasts until its last step's interval is over.
-        appendPending(m_pending->lastStart + m_pending->lastInterval - m_pending->start);
+        std::int64_t end = m_pending->lastStart + m_pending->lastInterval;
+        if (endMs)
+            end = std::min(end, *endMs);
+        appendPending(end - m_pending->start);
         m_pending.reset();
     }
     if (!m_error.isEmpty())

@@ -22,8 +22,10 @@ public:
     bool removeEarlierFrames();
 
     void present(const PresentedStep& step) override;
-    // Writes the manifest; false (see error()) when a file could not be written.
-    bool finish();
+    // Writes the manifest; false (see error()) when a file could not be written. The last
+    // screen lasts until its last step's interval is over, or until endMs when the run was
+    // cut there.
+    bool finish(std::optional<std::int64_t> endMs = std::nullopt);
     const QString& error() const { return m_error; }
     int framesWritten() const { return m_count; }
 

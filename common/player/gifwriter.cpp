@@ -148,11 +148,12 @@ void GifWriter::emitPending(std::int64_t endMs) {
     m_havePending = false;
 }
 
-bool GifWriter::finish() {
+bool GifWriter::finish(std::optional<std::int64_t> endMs) {
     if (!m_gif)
         return false;
     if (m_havePending && m_error.isEmpty())
-        emitPending(m_lastStart + m_lastInterval);
+        emitPending(endMs ? std::min(m_lastStart + m_lastInterval, *endMs)
+                          : m_lastStart + m_lastInterval);
     int err = 0;
     if (EGifCloseFile(gifOf(m_gif), &err) != GIF_OK)
         fail(QStringLiteral("Cannot write the GIF file: %1")

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace player {
@@ -22,7 +23,9 @@ public:
     bool isOpen() const { return m_gif != nullptr; }
     void present(const PresentedStep& step) override;
     // Writes the last frame and closes the file; false (see error()) when writing failed.
-    bool finish();
+    // The last frame lasts until its last step's interval is over, or until endMs when the
+    // run was cut there.
+    bool finish(std::optional<std::int64_t> endMs = std::nullopt);
     const QString& error() const { return m_error; }
     int framesWritten() const { return m_frames; }
 

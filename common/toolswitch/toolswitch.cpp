@@ -60,6 +60,23 @@ const ProgramFacts& factsOf(Program p) {
     return kPrograms[0];
 }
 
+// The suite program (its file name in the program folder) that a command with a folder
+// names, as "/usr/bin/pixlet" or "C:\\Tools\\Pixlet.exe" do; empty for other commands.
+QString suiteProgramOf(const QString& command) {
+    const qsizetype slash = std::max(command.lastIndexOf(u'/'), command.lastIndexOf(u'\\'));
+    if (slash < 0)
+        return QString();
+    QString name = command.mid(slash + 1).trimmed();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    for (const ProgramFacts& f : kPrograms) {
+        const QString own = QString::fromLatin1(f.executable).chopped(4).toLower();
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return own;
+    }
+    return QString();
+}
+
 // The second family's buffer holds 255 characters and the terminating NUL.
 constexpr int kSecondFamilyBuffer = 256;
 
@@ -151,10 +168,18 @@ SwitchOutcome switchToTool(const QString& typed, Family family, const QString& c
         out.kind = SwitchOutcome::Activated;
         return out;
     }
-    const platform::StartResult r =
+    platform::StartResult r =
         platform::startProgram(family == Family::First ? command : title.title, {}, callerFolder);
+    if (const QString own = suiteProgramOf(command);
+        !own.isEmpty() &&
+        (r.code == platform::StartFileNotFound || r.code == platform::StartPathNotFound)) {
+        const platform::StartResult ours = platform::startProgram(own, {}, callerFolder);
+        if (ours.ok())
+            r = ours;
+    }
     out.code = r.code;
     out.pid = r.pid;
+    out.executable = r.executable;
     if (r.ok()) {
         out.kind = SwitchOutcome::Started;
         return out;

@@ -56,17 +56,20 @@ SwitchTitle switchTitle(const QString& command, Family family);
 struct SwitchOutcome {
     enum Kind { Activated, Started, Failed, Refused };
     Kind kind = Started;
-    int code = 33;   // the start code (0, 2, 3, 11 on failure)
-    QString caption; // message box caption: "Warning..." (second family) or "Warning"
-    QString message; // empty when there is nothing to show
-    qint64 pid = 0;  // the started process
+    int code = 33;      // the start code (0, 2, 3, 11 on failure)
+    QString caption;    // message box caption: "Warning..." (second family) or "Warning"
+    QString message;    // empty when there is nothing to show
+    qint64 pid = 0;     // the started process
+    QString executable; // the file started (or looked for)
     bool showsMessage() const { return !message.isEmpty(); }
 };
 
 // switch_to_tool: brings the program with the command's title to the front, or starts it
 // (first family: the command as given; second: the title) searching callerFolder (the
 // program folder when empty), the current folder, then PATH. A leading "~" of the command
-// is the home folder. Never waits for the program.
+// is the home folder. A command with a folder that no longer holds it but names one of the
+// suite's programs ("/usr/bin/pixlet", stored by an older install) starts that program as a
+// bare name would. Never waits for the program.
 SwitchOutcome switchToTool(const QString& command, Family family,
                            const QString& callerFolder = QString());
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QProgressBar>
@@ -349,9 +350,25 @@ TEST(Headless, WritesOnlyOnSuccessAndStopsAtTheLimit) {
     const QString fonts = qEnvironmentVariable("SIGNSUITE_BIN_DIR"); // the shipped PTN fonts
     EXPECT_EQ(reelo::renderHeadless(o, fonts, "", "", out, err), 0) << errText.toStdString();
     EXPECT_TRUE(outText.contains(QStringLiteral("Stopped after 5 s")));
+    EXPECT_TRUE(outText.contains(QStringLiteral(", 5000 ms, written")));
     EXPECT_EQ(QDir(dir.filePath("f")).entryList({"*.png"}).size(), 1);
-    EXPECT_TRUE(QFile::exists(dir.filePath("f/manifest.csv")));
     EXPECT_EQ(QDir(dir.path()).entryList({"*partial*"}, QDir::AllEntries).size(), 0);
+    // What is written covers the five seconds and not a step more, in frames and in a GIF.
+    QFile manifest(dir.filePath("f/manifest.csv"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    std::int64_t framesMs = 0;
+    for (const QByteArray& line : manifest.readAll().split('\n').mid(1))
+        if (!line.isEmpty())
+            framesMs += line.split(',').value(2).toLongLong();
+    EXPECT_EQ(framesMs, 5000);
+    o = reelo::parseArguments(
+        {"--gif", dir.filePath("m.gif"), "--max-seconds", "5", text.fileName(), "8", "2"});
+    EXPECT_EQ(reelo::renderHeadless(o, fonts, "", "", out, err), 0) << errText.toStdString();
+    QImageReader gif(dir.filePath("m.gif"));
+    int gifMs = 0;
+    while (gif.canRead() && !gif.read().isNull())
+        gifMs += gif.nextImageDelay();
+    EXPECT_EQ(gifMs, 5000);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "signsim/signshow.h"
 #include "signsim/signwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -277,3 +278,34 @@ TEST(SignShow, RecorderWritesFramesWithDurationsAndPanelDrawsLeds) {
 }
 
 } // namespace
+
+TEST(SignWindow, OpensAtAScaleThatFitsAndItsLedsFollowItsSize) {
+    // The default scale where the window fits the screen, else the largest that does.
+    struct Case {
+        QSize sign, screen;
+        int scale;
+    };
+    const Case cases[] = {{{128, 32}, {1280, 1024}, 6},
+                          {{512, 256}, {1280, 1024}, 2},
+                          {{512, 256}, {800, 600}, 1},
+                          {{512, 256}, {300, 200}, 1},
+                          {{16, 8}, {3840, 2160}, 6}};
+    for (const Case& c : cases)
+        EXPECT_EQ(signsim::SignWindow::fittingScale(c.sign, c.screen), c.scale)
+            << c.sign.width() << "x" << c.sign.height();
+
+    static int argc = 1;
+    static char name[] = "signshow_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+    signsim::SignWindow window(1, 16, 8, 6);
+    EXPECT_EQ(window.size(), QSize(96, 48));
+    window.show();
+    const std::pair<QSize, int> sizes[] = {{{200, 60}, 7}, {{16, 8}, 1}, {{400, 400}, 25}};
+    for (const auto& [size, scale] : sizes) {
+        window.resize(size);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(window.panel().scale(), scale) << size.width() << "x" << size.height();
+    }
+}

@@ -4,6 +4,7 @@
 #include "common/platform/process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -188,6 +189,27 @@ TEST(ToolSwitch, MissingProgramGivesTheStartMessages) {
     EXPECT_EQ(switchToTool("~/Broken", Family::Second).code, 11);
     EXPECT_EQ(switchToTool("~/Broken", Family::First).code, 11);
     qputenv("HOME", home);
+    qunsetenv("SIGNSUITE_WINDIR");
+}
+
+TEST(ToolSwitch, AnOldProgramPathStartsTheSuitesOwnProgram) {
+    // "/usr/bin/pixlet" stored by an older install, whose links now carry the suite's prefix:
+    // the program folder's pixlet starts. Another missing program still fails as before.
+    QTemporaryDir dir;
+    qputenv("SIGNSUITE_WINDIR", dir.path().toUtf8());
+    const QString programs = dir.filePath("lib");
+    ASSERT_TRUE(QDir().mkpath(programs));
+    const QString pixlet = programs + "/pixlet";
+    ASSERT_TRUE(QFile::copy("/bin/true", pixlet));
+    for (const QString& stored :
+         {dir.filePath("bin/pixlet"), QStringLiteral("C:\\Tools\\Pixlet.exe")}) {
+        const SwitchOutcome out = switchToTool(stored, Family::First, programs);
+        EXPECT_EQ(out.kind, SwitchOutcome::Started) << stored.toStdString();
+        EXPECT_EQ(out.executable, pixlet);
+    }
+    const SwitchOutcome other = switchToTool(dir.filePath("bin/paint"), Family::First, programs);
+    EXPECT_EQ(other.kind, SwitchOutcome::Failed);
+    EXPECT_EQ(other.code, 3);
     qunsetenv("SIGNSUITE_WINDIR");
 }
 
