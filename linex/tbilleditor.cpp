@@ -65,6 +65,7 @@ void TBillEditor::afterEdit(const linex::BillEdit& e) {
     if (e.beep)
         QApplication::beep();
     update();
+    emit caretMoved(m_line.caretX());
 }
 
 template <typename Edit> void TBillEditor::change(linex::LineEditKind kind, Edit edit) {
@@ -175,6 +176,7 @@ void TBillEditor::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     m_line.click(int(e->position().x()));
     update();
+    emit caretMoved(m_line.caretX());
 }
 
 void TBillEditor::focusInEvent(QFocusEvent* e) {

@@ -45,6 +45,8 @@ signals:
     // The cells changed: before is what they were, with the caret then.
     void edited(linex::LineEditKind kind, const linex::LineStrings& before, int caretBefore);
     void focused(int tag);
+    // The caret moved to x (pixels from the line's left edge), so the view can follow it.
+    void caretMoved(int x);
 
 protected:
     bool event(QEvent* e) override;

@@ -36,6 +36,9 @@ const QString kSaveFilter = QStringLiteral("Text Files(*.TXT)|*.TXT|All Files (*
 // The page files are what the desktop opens; choosing X.LNX opens message X.TXT.
 const QString kOpenFilter = QStringLiteral("Page Files (*.LNX)|*.LNX|") + kSaveFilter;
 
+// Room kept between the caret and the edges of the box as the view follows it.
+constexpr int kCaretMargin = 20;
+
 QString notAnInteger(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
@@ -380,6 +383,18 @@ void TfrmMain::createFrames() {
                                    kind);
                 });
         connect(bill, &TBillEditor::focused, this, [this](int tag) { m_currentEditor = tag; });
+        connect(bill, &TBillEditor::caretMoved, this, [this, bill](int x) {
+            // Typing past the right edge of the box, or Home from there, keeps the caret in
+            // view, clear of the frame buttons that stay at the left edge.
+            QScrollBar* bar = ScrollBox->horizontalScrollBar();
+            const int caret = bill->x() + x;
+            const int left = bar->value() + bill->x();
+            const int right = bar->value() + ScrollBox->viewport()->width() - kCaretMargin;
+            if (caret < left + kCaretMargin)
+                bar->setValue(caret - bill->x() - kCaretMargin);
+            else if (caret > right)
+                bar->setValue(bar->value() + caret - right);
+        });
         m_bills.push_back(bill);
         right = std::max(right, 110 + bill->width());
         bottom = std::max(bottom, y + bill->height());

@@ -562,6 +562,29 @@ TEST_F(Editor, TheFrameButtonsStayInViewWhenTheLinesScrollSideways) {
     }
 }
 
+TEST_F(Editor, TheViewFollowsTheCaretPastTheEdgeOfTheBox) {
+    TfrmMain& w = start();
+    w.resize(500, w.height());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TBillEditor* b = w.bill(1);
+    QScrollBar* bar = w.ScrollBox->horizontalScrollBar();
+    const auto caretInView = [&] {
+        const int x = b->mapTo(w.ScrollBox->viewport(), QPoint(b->line().caretX(), 0)).x();
+        return x > w.spdSpeed[0]->mapTo(w.ScrollBox->viewport(), QPoint(0, 0)).x() + 25 &&
+               x < w.ScrollBox->viewport()->width();
+    };
+    b->setFocus();
+    QTest::keyClicks(b, "THE VIEW FOLLOWS THE CARET");
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(b, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(b, Qt::Key_End);
+    EXPECT_TRUE(caretInView());
+}
+
 TEST_F(Editor, ShiftSelectsAndTheClipboardCarriesCellsBetweenLines) {
     TfrmMain& w = start();
     w.show();
