@@ -11,6 +11,7 @@
 #include "common/publish/publisher.h"
 #include "common/publish/publishlog.h"
 #include "common/settings/transini.h"
+#include "signctl/grouplinks.h"
 #include "signctl/signrunner.h"
 #include "signctl/subcommands.h"
 
@@ -93,6 +94,19 @@ QString signLine(const publish::SignOutcome& o) {
 }
 
 } // namespace
+
+GroupLinks groupLinksFor(const settings::TransSettings& s) {
+    GroupLinks g;
+    g.links.makeTcp = [](const QString& host, quint16 port) {
+        return signlink::tcpLinkTo(host, port);
+    };
+    if (s.commKind != 1) {
+        g.port = std::make_unique<signlink::SerialTransport>();
+        signlink::applySettings(*g.port, s);
+        g.links.serial = g.port.get();
+    }
+    return g;
+}
 
 bool isGroupCommandLine(const QStringList& args) {
     static const QStringList withValue = {QStringLiteral("--tcp"),   QStringLiteral("--serial"),
@@ -214,17 +228,8 @@ int runGroupCommand(const QStringList& argsIn) {
 
     // The links: a TCP connection per sign and operation, or the one serial port.
     platform::QtClock clock(platform::QtClock::Wake::OnTime);
-    publish::GroupPublisher::Links links;
-    links.makeTcp = [](const QString& host, quint16 port) {
-        return signlink::tcpLinkTo(host, port);
-    };
-    std::unique_ptr<signlink::SerialTransport> port;
-    if (s.commKind != 1) {
-        port = std::make_unique<signlink::SerialTransport>();
-        signlink::applySettings(*port, s);
-        links.serial = port.get();
-    }
-    publish::GroupPublisher publisher(clock, links);
+    const GroupLinks links = groupLinksFor(s);
+    publish::GroupPublisher publisher(clock, links.links);
     publisher.setEngineSettings(signlink::engineSettings(s, false));
     publisher.setMaxLinks(opt.jobs > 0 ? opt.jobs : s.groupLinks);
     publisher.setWorkFolder(platform::workFolder());

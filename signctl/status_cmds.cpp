@@ -10,6 +10,7 @@
 #include "common/platform/paths.h"
 #include "common/publish/publisher.h"
 #include "common/settings/transini.h"
+#include "signctl/grouplinks.h"
 #include "signctl/subcommands.h"
 
 #include <QDir>
@@ -86,17 +87,8 @@ int statusOf(const settings::TransSettings& s, const QList<publish::SignTarget>&
         if (t.signId != 0)
             asked << t;
     platform::QtClock clock(platform::QtClock::Wake::OnTime);
-    publish::GroupPublisher::Links links;
-    links.makeTcp = [](const QString& host, quint16 port) {
-        return signlink::tcpLinkTo(host, port);
-    };
-    std::unique_ptr<signlink::SerialTransport> port;
-    if (s.commKind != 1) {
-        port = std::make_unique<signlink::SerialTransport>();
-        signlink::applySettings(*port, s);
-        links.serial = port.get();
-    }
-    publish::GroupPublisher publisher(clock, links);
+    const GroupLinks links = groupLinksFor(s);
+    publish::GroupPublisher publisher(clock, links.links);
     signlink::EngineSettings es = signlink::engineSettings(s, false);
     es.debugDirMode = true; // every file counts
     publisher.setEngineSettings(es);

@@ -91,6 +91,7 @@ TMainForm::TMainForm(TalloEnv env, QWidget* parent) : QMainWindow(parent), m_env
     // The size is read within the Setup's 16-512 x 8-128; what was out of it is said once.
     const settings::FramixSettings fs = settings::FramixIni().load(settings::FramixUser::Tallo);
     m_signSize = QSize(fs.signWidth, fs.signHeight);
+    m_keepStoredSize = !fs.corrected.isEmpty();
     m_zoom.reset(m_signSize);
     refreshStatus();
 
@@ -594,6 +595,7 @@ void TMainForm::SetupClick() {
     if (m_env.prompter->exec(*m_setup) != QDialog::Accepted)
         return;
     m_signSize = QSize(m_setup->seWidth->value(), m_setup->seHeight->value());
+    m_keepStoredSize = false;
     m_picture = tallo::blankPreview(m_signSize);
     m_zoom.reset(m_signSize);
     imPreview->setFixedSize(m_zoom.pictureSize());
@@ -797,8 +799,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         return;
     }
     m_closing = true;
-    settings::FramixIni framix;
-    framix.saveSignSize(m_signSize.width(), m_signSize.height());
+    if (!m_keepStoredSize)
+        settings::FramixIni().saveSignSize(m_signSize.width(), m_signSize.height());
     settings::TransIni().setImageFile(m_doc.fileName);
     e->accept();
 }

@@ -164,6 +164,9 @@ private:
     QImage m_picture;
     tallo::PreviewZoom m_zoom;
     QSize m_signSize{128, 48};
+    // The size was brought into the Setup's range from what Framix.INI holds: the other
+    // editors keep reading their own value until Setup changes it.
+    bool m_keepStoredSize = false;
     QString m_comPort = QStringLiteral("COM1");
     int m_baudRate = 9600;
     QString m_graphicsPath;

@@ -7,6 +7,7 @@
 #include "common/settings/transini.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -80,6 +81,23 @@ QString suiteProgramOf(const QString& command) {
 // The second family's buffer holds 255 characters and the terminating NUL.
 constexpr int kSecondFamilyBuffer = 256;
 
+// The whole of a long path in lines a message box can show: each line ends after a folder
+// separator where one lies in its second half, else after kPathLine characters.
+QString pathInLines(const QString& path) {
+    constexpr qsizetype kPathLine = 64;
+    QStringList lines;
+    QString rest = path;
+    while (rest.size() > kPathLine) {
+        const qsizetype slash =
+            std::max(rest.lastIndexOf(u'/', kPathLine - 1), rest.lastIndexOf(u'\\', kPathLine - 1));
+        const qsizetype cut = slash >= kPathLine / 2 ? slash + 1 : kPathLine;
+        lines << rest.left(cut);
+        rest = rest.mid(cut);
+    }
+    lines << rest;
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 Family familyOf(Program program) {
@@ -127,13 +145,9 @@ SwitchTitle switchTitle(const QString& command, Family family) {
     SwitchTitle t;
     if (family == Family::Second && command.toLocal8Bit().size() >= kSecondFamilyBuffer) {
         t.ok = false;
-        // The path is named by its ends: whole, it would fill the screen.
-        const QString shown = command.size() > 80
-                                  ? command.left(36) + QStringLiteral(" ... ") + command.right(36)
-                                  : command;
         t.error = QStringLiteral("The program path is too long (more than %1 characters):\n%2")
                       .arg(kSecondFamilyBuffer - 1)
-                      .arg(shown);
+                      .arg(pathInLines(command));
         return t;
     }
     qsizetype dot = -1;

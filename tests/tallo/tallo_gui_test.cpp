@@ -461,6 +461,20 @@ TEST_F(TalloGui, OutOfRangeValuesAreReadInRangeAndSaid) {
         << m_prompter.last().text.toStdString();
     EXPECT_EQ(f.document().fields[0].textType, 0);
     EXPECT_TRUE(f.document().exportText().contains("GOAL}"));
+
+    // Closing leaves the size the other editors read as it stands; Setup's OK writes it.
+    const auto storedHeight = [] {
+        return settings::FramixIni().file().readString(QStringLiteral("System"),
+                                                       QStringLiteral("Sign Height"));
+    };
+    f.close();
+    EXPECT_EQ(storedHeight(), QStringLiteral("100000"));
+    m_form.reset();
+    TMainForm& again = form();
+    m_prompter.answerDialog(QDialog::Accepted);
+    again.SetupClick();
+    again.close();
+    EXPECT_EQ(storedHeight(), QStringLiteral("128"));
 }
 
 // Characters a score file cannot keep are refused where typed; characters the sign lacks are

@@ -80,10 +80,23 @@ TEST(ToolSwitch, TitlesOfBothFamilies) {
     const SwitchOutcome out = switchToTool(longPath + "x.exe", Family::Second);
     EXPECT_EQ(out.kind, SwitchOutcome::Refused);
     EXPECT_EQ(out.caption, "Warning...");
-    // The message names the path by its ends, short enough for a message box.
-    EXPECT_LT(out.message.size(), 200);
-    EXPECT_TRUE(out.message.contains("/opt/aaa")) << out.message.toStdString();
-    EXPECT_TRUE(out.message.contains("ax.exe")) << out.message.toStdString();
+
+    // The message shows the whole path, in lines short enough for a message box: after a
+    // folder separator where one is near the line's end, else at the line's length.
+    const QString folders =
+        "/srv/" + QStringList(12, "signs-of-the-main-hall").join('/') + "/pixlet.exe";
+    for (const QString& path : {longPath + "x.exe", folders}) {
+        const QString message = switchToTool(path, Family::Second).message;
+        QStringList lines = message.split('\n');
+        ASSERT_GT(lines.size(), 2) << message.toStdString();
+        EXPECT_TRUE(lines.takeFirst().startsWith("The program path is too long"));
+        EXPECT_EQ(lines.join(QString()), path);
+        for (const QString& line : lines)
+            EXPECT_LE(line.size(), 64) << line.toStdString();
+        if (path == folders)
+            for (const QString& line : lines.mid(0, lines.size() - 1))
+                EXPECT_TRUE(line.endsWith('/')) << line.toStdString();
+    }
 }
 
 TEST(ToolSwitch, ApplicationTitles) {
