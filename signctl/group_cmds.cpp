@@ -149,7 +149,9 @@ int runGroupCommand(const QStringList& argsIn) {
         s.baudRate = opt.baud;
     const publish::GroupMembers members = publish::resolveGroup(ini.signTable(), s, opt.group);
     if (!members.ok()) {
-        QTextStream(stderr) << "signctl: " << members.error << " Nothing was sent.\n";
+        // The sign table's own messages end without a stop ("...Please change it").
+        const char* stop = members.error.endsWith(QLatin1Char('.')) ? " " : ". ";
+        QTextStream(stderr) << "signctl: " << members.error << stop << "Nothing was sent.\n";
         return kUsageExit;
     }
 

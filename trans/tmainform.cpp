@@ -54,6 +54,13 @@ const QString kLocalFilter =
                    "(*.bmp)|*.BMP|FLI Files (*.fli)|*.FLI|GIF Files (*.gif)|*.GIF|TXT Files "
                    "(*.txt;*.tx2)|*.TXT;*.TX2");
 
+// The serial device went away during an operation (an adapter pulled): what the action
+// still had to do would only report the missing device again, so the action ends there.
+// The next action opens the port anew.
+bool lineLost(int result) {
+    return result == int(signlink::Result::LinkLost);
+}
+
 QString dirTmpPath(const QString& workFolder) {
     return platform::resolvePath(QDir(workFolder).filePath(QStringLiteral("DIR.TMP")));
 }
@@ -390,8 +397,11 @@ void TMainForm::DirListClick() {
 int TMainForm::sendFile(const QString& signPath, const QString& localFile) {
     const QString signName = signlink::fileNameOfPath(signPath);
     const int result = m_comm->run(CommOp::SendFile, localFile, signName);
-    if (result == int(signlink::Result::TransOk) && m_verifyAfterSend)
+    if (result == int(signlink::Result::TransOk) && m_verifyAfterSend) {
         verifySent(localFile, signName);
+        if (m_comm->lastResult() == signlink::Result::LinkLost) // while fetching it back
+            return int(signlink::Result::LinkLost);
+    }
     return result;
 }
 
@@ -432,7 +442,8 @@ void TMainForm::btSendClick() {
     if (ui::warnSignNameClash(*m_env.prompter, this, kWarning, locals))
         return;
     for (const publish::Step& step : steps)
-        sendFile(step.signName, step.localFile);
+        if (lineLost(sendFile(step.signName, step.localFile)))
+            return;
     btDirClick();
 }
 
@@ -443,8 +454,9 @@ void TMainForm::btInsertClick() {
     if (path.isEmpty())
         return;
     const QString signPath = playlist::shortUpperPath(path);
-    sendFile(signPath, path);
-    m_comm->run(CommOp::InsertPlay, path, signlink::fileNameOfPath(signPath));
+    if (lineLost(sendFile(signPath, path)) ||
+        lineLost(m_comm->run(CommOp::InsertPlay, path, signlink::fileNameOfPath(signPath))))
+        return;
     btDirClick();
 }
 
@@ -454,10 +466,14 @@ void TMainForm::btRunClick() {
     const QString chosen = localPane->fileUnderCursor();
     if (chosen.isEmpty())
         return;
+    bool lost = false;
     playlist::PlayListRunHooks hooks;
-    hooks.send = [this](const QString& signPath, const QString& local) {
+    hooks.send = [this, &lost](const QString& signPath, const QString& local) {
         // A file that is gone travels under its long name and is reported as not found.
-        sendFile(signPath, local.isEmpty() ? signPath : local);
+        lost = lineLost(sendFile(signPath, local.isEmpty() ? signPath : local));
+    };
+    hooks.stop = [&lost] {
+        return lost;
     };
     hooks.warn = [this](const QString& text) {
         m_env.prompter->warning(this, kWarning, text);
@@ -475,11 +491,12 @@ void TMainForm::btRunClick() {
                                 QStringLiteral(" Sequence or Schedule File open error !!! "));
         return;
     case playlist::PlayListRunStatus::Done:
-    case playlist::PlayListRunStatus::Stopped: // Run here never stops early
+    case playlist::PlayListRunStatus::Stopped: // only a lost line stops it
         break;
     }
     localPane->refreshFiles();
-    btDirClick();
+    if (!lost)
+        btDirClick();
 }
 
 void TMainForm::btLogClick() {
@@ -495,8 +512,11 @@ void TMainForm::sbGetClick() {
     for (int i = 0; i < DirList->count(); ++i) {
         if (!DirList->item(i)->isSelected())
             continue;
-        m_comm->run(CommOp::GetFile, signlink::signFileNameOfEntry(DirList->item(i)->text()));
+        const int got =
+            m_comm->run(CommOp::GetFile, signlink::signFileNameOfEntry(DirList->item(i)->text()));
         refreshLocalLists();
+        if (lineLost(got))
+            break;
     }
     m_comm->setReceiveFolder(m_env.workFolder);
 }
@@ -522,7 +542,8 @@ void TMainForm::sbDelClick() {
         }
         sbDel->setEnabled(false);
         sbGet->setEnabled(false);
-        m_comm->run(CommOp::Delete, name);
+        if (lineLost(m_comm->run(CommOp::Delete, name)))
+            return;
     }
     btDirClick();
 }

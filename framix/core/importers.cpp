@@ -1,6 +1,7 @@
 #include "framix/core/importers.h"
 
 #include "common/anx/anx.h"
+#include "common/anx/bitmapcheck.h"
 #include "common/anx/jpeg.h"
 #include "common/anx/rgb332.h"
 #include "common/platform/paths.h"
@@ -83,6 +84,14 @@ QImage decodeStillPicture(const QByteArray& bytes, QString* error) {
             return {};
         // As the JPEG-to-bitmap conversion gives it: colour, or grey levels.
         return anx::pictureImage(picture).convertToFormat(QImage::Format_RGB32);
+    }
+    if (format == PictureFormat::Bmp) {
+        if (const QString shortfall = anx::bitmapShortfall(bytes.left(64), bytes.size());
+            !shortfall.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The picture is damaged: %1.").arg(shortfall);
+            return {};
+        }
     }
     const char* qtFormat = format == PictureFormat::Png   ? "PNG"
                            : format == PictureFormat::Gif ? "GIF"

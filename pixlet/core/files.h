@@ -12,9 +12,6 @@ namespace pixlet {
 // A bitmap file read as a 32-bit picture; null with the reader's text in *error. A file
 // that ends before the pixels its header promises is refused, not read half black.
 QImage readBitmap(const QString& path, QString* error);
-// Why a bitmap file of fileSize bytes starting with head (its first 64 bytes) holds fewer
-// pixel bytes than its header promises; empty when it holds them all or is no bitmap.
-QString bitmapShortfall(const QByteArray& head, qint64 fileSize);
 // Asked where a JPEG's bitmap goes when it cannot go beside the JPEG: given the proposal
 // (the same name with ".BMP" in the home folder), returns the chosen path, empty to cancel.
 using BitmapTarget = std::function<QString(const QString& proposal)>;

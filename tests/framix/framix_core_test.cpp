@@ -872,6 +872,30 @@ TEST(FramixImport, PicturesAreToldByTheirFirstBytes) {
     EXPECT_EQ(sourceMasks(4), (QStringList{"*.jpg", "*.jpeg"}));
 }
 
+// A bitmap cut short is refused: the reader would leave the missing rows as it found the
+// memory, and that noise would go into the frame and to the sign.
+TEST(FramixImport, ABitmapCutShortIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(solid(40, 30, qRgb(0, 255, 0)).save(dir.filePath("WHOLE.BMP"), "BMP"));
+    QFile whole(dir.filePath("WHOLE.BMP"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.filePath("CUT.BMP"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() - 1000));
+    cut.close();
+
+    Editor e({64, 16});
+    const Outcome refused = insertFromFile(e, cut.fileName(), {});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(e.frames().isEmpty());
+    EXPECT_TRUE(thumbnailPicture(cut.fileName()).isNull());
+    QString error;
+    EXPECT_TRUE(decodeStillPicture(bytes.left(bytes.size() - 1000), &error).isNull());
+    EXPECT_TRUE(error.contains("ends after")) << error.toStdString();
+    EXPECT_TRUE(insertFromFile(e, whole.fileName(), {}).ok);
+}
+
 TEST(FramixImport, PreviewShowsTheFirstFrameOfAnimationsAndMessages) {
     QTemporaryDir dir;
     TextRenderer r(fontFolder(), {});

@@ -109,6 +109,7 @@ protected:
         signsim::SignCore* core = m_hostSigns.count(host) ? m_hostSigns[host].get() : m_sign.get();
         if (m_deadHosts.contains(host))
             pc->setConnectInBackground(true); // nobody answers there
+        m_lastPc = pc.get();
         signlink::MemoryTransport* signEnd = sign.get();
         signEnd->open();
         const size_t index = m_links.size();
@@ -172,7 +173,8 @@ protected:
     ui::ScriptedPrompter m_prompter;
     std::unique_ptr<signsim::SignCore> m_sign;
     std::map<QString, std::unique_ptr<signsim::SignCore>> m_hostSigns; // addSignAt()
-    QStringList m_deadHosts; // TCP addresses where no connection ever comes
+    QStringList m_deadHosts;                       // TCP addresses where no connection ever comes
+    signlink::MemoryTransport* m_lastPc = nullptr; // the window's end of the newest link
     std::vector<std::unique_ptr<signsim::SignSession>> m_sessions;
     std::vector<std::unique_ptr<signlink::MemoryTransport>> m_ends;
     std::vector<OpenedLink> m_links;

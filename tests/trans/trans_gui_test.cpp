@@ -23,6 +23,9 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -258,6 +261,46 @@ TEST_F(SignFixture, RunWithAMissingEntryReportsItAndGoesOn) {
     f.btRunClick();
     EXPECT_EQ(m_prompter.messages(), QStringList{" File Not Found!!! "});
     EXPECT_EQ(signFile("RUN.SEQ"), "\r\nLOGO.BMP\r\n");
+}
+
+// The serial device goes away a second into the first of two files (an adapter pulled):
+// one message names the line, and the action ends there. The second file, the play list
+// and the listing that would follow are not tried: each would only report the missing
+// device again.
+TEST_F(SignFixture, ALineLostDuringAnActionIsReportedOnceAndEndsIt) {
+    const QString lost = "The serial line COM1 (/dev/ttyUSB0) was lost.";
+    seedSerialSettings();
+    writeFile(mediaFolder() + "BIG.ANX", QByteArray(1024 * 1024, 'B'));
+    writeFile(mediaFolder() + "NEXT.ANX", "N");
+    writeFile(mediaFolder() + "show.seq",
+              (path("media/BIG.ANX") + "\r\n" + path("media/NEXT.ANX") + "\r\n").toUtf8());
+    TMainForm& f = createForm();
+    const std::vector<std::pair<QStringList, std::function<void()>>> actions = {
+        {{"BIG.ANX", "NEXT.ANX"},
+         [&] {
+             f.btSendClick();
+         }},
+        {{"show.seq"},
+         [&] {
+             f.btRunClick();
+         }},
+    };
+    for (const auto& [files, press] : actions) {
+        SCOPED_TRACE(files.join(' ').toStdString());
+        m_prompter.clear();
+        f.selectLocalFiles(files);
+        int opens = -1;
+        m_clock.callAfter(1000, [&] {
+            m_lastPc->failOpenWith("COM1: No such file or directory"); // the device is gone
+            m_lastPc->loseLink(lost);
+            opens = m_lastPc->openCount();
+        });
+        press();
+        EXPECT_EQ(m_prompter.messages().join('|').toStdString(), lost.toStdString());
+        EXPECT_EQ(m_lastPc->openCount(), opens); // the port was not opened again
+        EXPECT_TRUE(signFiles().isEmpty());
+        m_lastPc->failOpenWith({}); // plugged in again
+    }
 }
 
 TEST_F(SignFixture, ListingInNormalAndDebugModeAndDeletingASystemFile) {
