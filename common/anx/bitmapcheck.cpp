@@ -1,6 +1,7 @@
 #include "common/anx/bitmapcheck.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace anx {
 
@@ -44,8 +45,16 @@ QString bitmapShortfall(const QByteArray& head, qint64 fileSize) {
     if (width <= 0 || height == 0 || bpp == 0)
         return {};
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-    const qint64 need = uncompressed ? (width * bpp + 31) / 32 * 4 * std::abs(height) : imageSize;
-    if (offset + need > fileSize)
+    qint64 need = imageSize;
+    if (uncompressed) {
+        // A header may promise more rows of more bytes than 64 bits count: no file holds that
+        // many, so the count stops at the largest one.
+        const qint64 row = (width * bpp + 31) / 32 * 4;
+        const qint64 rows = std::abs(height);
+        need = rows > std::numeric_limits<qint64>::max() / row ? std::numeric_limits<qint64>::max()
+                                                               : row * rows;
+    }
+    if (need > fileSize - offset)
         return QStringLiteral("the file ends after %1 of the %2 bytes of its pixels")
             .arg(fileSize - offset)
             .arg(need);

@@ -1,4 +1,5 @@
 #include "common/anx/anx.h"
+#include "common/anx/bitmapcheck.h"
 #include "common/settings/inifile.h"
 
 #include <QDir>
@@ -293,3 +294,28 @@ TEST(AnxFile, CompanionPaths) {
 }
 
 } // namespace
+
+// A bitmap header that promises more pixel bytes than 64 bits count (the largest width,
+// height and depth) is a file cut short like any other, and is said to be one.
+TEST(BitmapShortfall, HeadersPromisingMoreThanAnyFileHolds) {
+    const auto header = [](quint32 width, quint32 height, quint16 bpp) {
+        QByteArray h(54, '\0');
+        h[0] = 'B';
+        h[1] = 'M';
+        const auto put32 = [&h](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                h[at + i] = char(v >> (8 * i));
+        };
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, width);
+        put32(22, height);
+        h[28] = char(bpp);
+        h[29] = char(bpp >> 8);
+        return h;
+    };
+    EXPECT_TRUE(anx::bitmapShortfall(header(2, 2, 24), 54 + 16).isEmpty());
+    for (const QByteArray& h : {header(2, 2, 24), header(0x7fffffff, 0x7fffffff, 0xffff),
+                                header(0x7fffffff, 0x80000000u, 0xffff)})
+        EXPECT_TRUE(anx::bitmapShortfall(h, 60).contains("ends after")) << h.toHex().toStdString();
+}
