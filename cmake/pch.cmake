@@ -55,6 +55,9 @@ if(TARGET GTest::gtest)
   _suite_pch_host(test_core "${_pch_core};${_pch_test}" Qt6::Core GTest::gtest)
   _suite_pch_host(test_gui "${_pch_gui};${_pch_test}" Qt6::Gui GTest::gtest)
   _suite_pch_host(test_widgets "${_pch_widgets};${_pch_test}" Qt6::Widgets GTest::gtest)
+  foreach(tier core gui widgets)
+    target_compile_options(suite_pch_test_${tier} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
+  endforeach()
 endif()
 
 # Every library a target links, directly or through others (targets only).
@@ -136,6 +139,8 @@ foreach(t IN LISTS _suite_all_targets)
   endif()
   if(TARGET suite_pch_test_${tier} AND GTest::gtest IN_LIST closure)
     set(tier test_${tier})
+    # The header is made at the tests' level; a target reading it must compile at it too.
+    target_compile_options(${t} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   endif()
   target_precompile_headers(${t} REUSE_FROM suite_pch_${tier})
 endforeach()
