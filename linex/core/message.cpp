@@ -25,12 +25,21 @@ MessagePaths messagePaths(const QString& path) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = fi.dir().filePath(dot >= 0 ? name.left(dot) : name);
     const QString folder = fi.dir().path();
+    // A name written in lower case looks for its companion in lower case first, so that
+    // hello.lnx beside HELLO.LNX keeps to hello.txt and is itself the page file saved.
+    const bool lower = name == name.toLower() && name != name.toUpper();
+    const auto companion = [&](const char* ext) {
+        const QString e = QString::fromLatin1(ext);
+        return platform::resolvePath(stem + (lower ? e.toLower() : e), folder);
+    };
     MessagePaths p;
-    p.page = platform::resolvePath(stem + QStringLiteral(".LNX"), folder);
-    if (fi.suffix().compare(QLatin1String("LNX"), Qt::CaseInsensitive) == 0)
-        p.text = platform::resolvePath(stem + QStringLiteral(".TXT"), folder);
-    else
+    if (fi.suffix().compare(QLatin1String("LNX"), Qt::CaseInsensitive) == 0) {
+        p.page = platform::resolvePath(path, folder);
+        p.text = companion(".TXT");
+    } else {
+        p.page = companion(".LNX");
         p.text = path;
+    }
     return p;
 }
 

@@ -385,6 +385,17 @@ TEST(MessagePaths, AnLnxNameStandsForTheMessageBesideIt) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     EXPECT_EQ(messagePaths(dir.filePath("NEWS.TXT")).page, dir.filePath("news.lnx"));
+    // Two messages whose names differ only in case: each name keeps to its own files.
+    for (const char* name : {"hello.lnx", "HELLO.LNX", "hello.txt", "HELLO.TXT"}) {
+        QFile g(dir.filePath(name));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    }
+    const MessagePaths lower = messagePaths(dir.filePath("hello.lnx"));
+    EXPECT_EQ(lower.page, dir.filePath("hello.lnx"));
+    EXPECT_EQ(lower.text, dir.filePath("hello.txt"));
+    EXPECT_EQ(messagePaths(dir.filePath("hello.txt")).page, dir.filePath("hello.lnx"));
+    EXPECT_EQ(messagePaths(dir.filePath("HELLO.LNX")).text, dir.filePath("HELLO.TXT"));
+    EXPECT_EQ(messagePaths(dir.filePath("HELLO.TXT")).page, dir.filePath("HELLO.LNX"));
 }
 
 TEST(Message, AddDeleteAndTheProposedName) {
